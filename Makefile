@@ -1,0 +1,33 @@
+# Thin wrapper over CMake: `make run` and `make test` do all the set-up.
+BUILD_DIR ?= build
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+PACKAGES := cmake make g++ libgtest-dev libbenchmark-dev libcli11-dev
+ARGS ?=
+
+.PHONY: all deps configure build run test bench clean
+
+all: build
+
+deps:
+	@scripts/ensure-packages.sh $(PACKAGES)
+
+configure: deps
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
+
+build: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
+
+# Runs the program on the bundled default instance, in data/.
+run: configure
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target robust-mis
+	@cd data && ../$(BUILD_DIR)/src/robust-mis $(ARGS)
+
+test: build
+	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
+
+bench: deps
+	@cmake -S . -B $(BUILD_DIR)-bench -DCMAKE_BUILD_TYPE=Release -DROBUST_MIS_BENCH=ON -DROBUST_MIS_TESTS=OFF >/dev/null
+	@cmake --build $(BUILD_DIR)-bench -j $(JOBS)
+
+clean:
+	rm -rf $(BUILD_DIR) $(BUILD_DIR)-bench $(BUILD_DIR)-asan $(BUILD_DIR)-fuzz

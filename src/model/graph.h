@@ -1,0 +1,76 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "model/adjacency_matrix.h"
+#include "model/vertex_list.h"
+
+namespace robust_mis {
+
+class Graph;
+
+// The four operator slots through which the search and the operators reach one
+// another. Each is called with the graph and the operator's own arguments and
+// returns its result by value.
+using SeedHook = std::function<Population(const Graph&)>;
+using CrossoverHook =
+    std::function<VertexList(const Graph&, const VertexList& parentA, const VertexList& parentB)>;
+// The repair may reorder the list it is given; callers replace it with the result.
+using RepairHook = std::function<VertexList(const Graph&, VertexList& list)>;
+using MutationHook = std::function<VertexList(const Graph&, VertexList list)>;
+
+// Largest vertex count an instance may announce. The adjacency bit matrix
+// takes n^2 bits, so 65536 vertices already need 512 MiB; a larger header is
+// refused before anything is allocated.
+inline constexpr std::int32_t kMaxVertexCount = 65536;
+
+// The problem instance: the graph as a packed adjacency bit matrix, the weight
+// of every vertex in every scenario and the degree of every vertex, together
+// with the operator slots. Loaded once from the instance file; afterwards only
+// the slots are written, once, when a search installs its operators.
+//
+// Instance file: white-space separated items, line structure free:
+//   vertexCount edgeCount scenarioCount
+//   edgeCount records:  <tag character> u v     (the tag is never looked at)
+//   scenarioCount rows: the weights of vertices 0 .. n-1
+// A record u u sets the diagonal bit and adds 2 to the degree of u; a repeated
+// edge leaves the matrix as it was and adds 1 to both degrees again, so
+// `degree` counts endpoint occurrences in the records. Nothing after the last
+// weight row is read.
+class Graph {
+ public:
+  // An empty graph: no name, no vertices, counts and fillSwitch 0, empty slots.
+  Graph() = default;
+
+  // Loads the named instance file. Throws InputError when the file cannot be
+  // opened ("Ne mogu otvoriti datoteku") or is malformed: too few items, an
+  // item that is not an integer, a negative vertex or edge count, a scenario
+  // count below 1, a vertex number outside 0..n-1, counts the file cannot
+  // supply or beyond kMaxVertexCount, or weights whose absolute sum over all
+  // vertices and scenarios leaves the 32-bit range.
+  explicit Graph(const std::string& fileName);
+
+  // Loads an instance from its text, reporting errors against `fileName`.
+  static Graph fromText(std::string_view text, const std::string& fileName);
+
+  std::string fileName;
+  std::int32_t vertexCount = 0;
+  std::int32_t edgeCount = 0;
+  std::int32_t scenarioCount = 0;
+  // -1 after loading; the population fill stage runs only when it is 0 or more.
+  std::int32_t fillSwitch = 0;
+  SeedHook seedHook;
+  CrossoverHook crossoverHook;
+  RepairHook repairHook;
+  MutationHook mutationHook;
+  AdjacencyMatrix adjacency;
+  // scenarioWeights[s][v]: the weight of vertex v in scenario s.
+  std::vector<std::vector<std::int32_t>> scenarioWeights;
+  std::vector<std::int32_t> degree;
+};
+
+}  // namespace robust_mis

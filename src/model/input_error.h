@@ -1,0 +1,23 @@
+#pragma once
+
+#include <stdexcept>
+#include <string>
+
+namespace robust_mis {
+
+// An input file that cannot be opened or does not hold what it must. The
+// message names the file and, where there is one, the line, then says what is
+// wrong: "data.txt:3: edge record 2: vertex 9 is outside 0..4".
+class InputError : public std::runtime_error {
+ public:
+  InputError(const std::string& fileName, const std::string& what)
+      : std::runtime_error(fileName + ": " + what) {}
+  InputError(const std::string& fileName, long line, const std::string& what)
+      : std::runtime_error(fileName + ":" + std::to_string(line) + ": " + what) {}
+};
+
+// The message for a file that cannot be opened, kept as the system has always
+// worded it.
+inline constexpr const char* kCannotOpenFile = "Ne mogu otvoriti datoteku";
+
+}  // namespace robust_mis

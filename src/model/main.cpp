@@ -1,0 +1,3 @@
+#include "model/entry.h"
+
+int main(int argc, char** argv) { return robust_mis::runProgram(argc, argv); }

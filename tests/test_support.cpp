@@ -1,0 +1,91 @@
+#include "test_support.h"
+
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <stdexcept>
+
+#include "model/vertex_set.h"
+
+namespace robust_mis::testing {
+
+Graph graphFromText(std::string_view text, const std::string& name) {
+  return Graph::fromText(text, name);
+}
+
+bool isIndependentSet(const Graph& graph, const VertexList& list) {
+  VertexSet seen(graph.vertexCount);
+  for (const std::int32_t v : list) {
+    if (v < 0 || v >= graph.vertexCount || seen.contains(v)) return false;
+    seen.insert(v);
+  }
+  for (std::size_t i = 0; i < list.size(); ++i) {
+    for (std::size_t j = i + 1; j < list.size(); ++j) {
+      if (graph.adjacency.test(list[i], list[j])) return false;
+    }
+  }
+  return true;
+}
+
+bool isMaximalIndependentSet(const Graph& graph, const VertexList& list) {
+  if (!isIndependentSet(graph, list)) return false;
+  VertexSet members(graph.vertexCount);
+  for (const std::int32_t v : list) members.insert(v);
+  for (std::int32_t v = 0; v < graph.vertexCount; ++v) {
+    if (!members.contains(v) && !members.meetsRow(graph.adjacency, v)) return false;
+  }
+  return true;
+}
+
+TempDir::TempDir() {
+  static std::mt19937_64 names{std::random_device{}()};
+  const auto base = std::filesystem::temp_directory_path();
+  for (;;) {
+    auto candidate = base / ("robust-mis-test-" + std::to_string(names()));
+    if (std::filesystem::create_directory(candidate)) {
+      path_ = candidate.string();
+      return;
+    }
+  }
+}
+
+TempDir::~TempDir() {
+  std::error_code ignored;
+  std::filesystem::remove_all(path_, ignored);
+}
+
+std::string TempDir::write(const std::string& name, std::string_view content) const {
+  const std::string file = path_ + "/" + name;
+  std::ofstream out(file, std::ios::binary);
+  out.write(content.data(), static_cast<std::streamsize>(content.size()));
+  if (!out) throw std::runtime_error("cannot write " + file);
+  return file;
+}
+
+namespace {
+std::string slurp(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  std::stringstream buffer;
+  buffer << in.rdbuf();
+  return buffer.str();
+}
+}  // namespace
+
+CommandResult runCommand(const std::string& command) {
+  TempDir capture;
+  const std::string outFile = capture.path() + "/out";
+  const std::string errFile = capture.path() + "/err";
+  const int raw = std::system((command + " >" + outFile + " 2>" + errFile).c_str());
+  CommandResult result;
+  result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+  result.out = slurp(outFile);
+  result.err = slurp(errFile);
+  return result;
+}
+
+}  // namespace robust_mis::testing
