@@ -1,0 +1,248 @@
+// Decodes the bytes into a small instance (self-joining and repeated records,
+// isolated vertices, complete graphs, negative, zero and large weights, zero
+// or one vertex) and a valid companion file built from greedy lists, writes
+// both, loads them as the program does and runs the operators on them.
+// Contract: the well-formed files load; every seed is a maximal independent
+// set; the companion lists come back as written; the repair, the crossover
+// and the complement rebuild give maximal independent sets.
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <numeric>
+#include <string>
+#include <vector>
+
+#include "construct/ranked_greedy.h"
+#include "construct/repair.h"
+#include "fuzz_contract.h"
+#include "model/graph.h"
+#include "model/input_error.h"
+#include "model/random_draw.h"
+#include "operators/complement_rebuild.h"
+#include "operators/weighted_crossover.h"
+#include "population/seed_population.h"
+#include "population/standard_solutions.h"
+#include "test_support.h"
+
+namespace robust_mis::fuzz {
+namespace {
+
+// Bytes taken one at a time; past the end every byte is 0.
+class ByteSource {
+ public:
+  ByteSource(const std::uint8_t* data, std::size_t size) : data_(data), size_(size) {}
+  std::uint8_t byte() { return pos_ < size_ ? data_[pos_++] : 0; }
+  std::int32_t below(std::int32_t bound) { return bound > 0 ? byte() % bound : 0; }
+  std::uint32_t word() {
+    std::uint32_t value = 0;
+    for (int i = 0; i < 4; ++i) value = (value << 8) | byte();
+    return value;
+  }
+
+ private:
+  const std::uint8_t* data_;
+  std::size_t size_;
+  std::size_t pos_ = 0;
+};
+
+enum ShapeFlag : std::uint8_t {
+  kComplete = 1,      // every pair joined, on top of the fuzzed records
+  kSelfJoined = 2,    // every vertex joined to itself
+  kLargeWeights = 4,  // weights scaled so their absolute sum nears 2^31 - 1
+  kZeroWeights = 8,   // every weight 0
+  kCrLf = 16,         // companion lines end in CR LF
+};
+
+struct Instance {
+  std::string text;
+  std::string companion;
+  Population companionLists;
+  std::uint32_t seed = 0;
+};
+
+std::string writeInstanceText(ByteSource& bytes, std::int32_t n, std::int32_t k,
+                              std::uint8_t shape) {
+  static constexpr char kTags[] = "ex7-#";
+  std::string records;
+  std::int32_t m = 0;
+  const auto addRecord = [&](std::int32_t u, std::int32_t v) {
+    records += kTags[bytes.below(5)];
+    records += ' ' + std::to_string(u) + ' ' + std::to_string(v) + '\n';
+    ++m;
+  };
+  if (n > 0) {
+    for (std::int32_t r = bytes.below(64); r > 0; --r) {
+      const std::int32_t u = bytes.below(n);
+      addRecord(u, bytes.below(n));
+    }
+  }
+  if (shape & kComplete) {
+    for (std::int32_t u = 0; u < n; ++u) {
+      for (std::int32_t v = u + 1; v < n; ++v) addRecord(u, v);
+    }
+  }
+  if (shape & kSelfJoined) {
+    for (std::int32_t v = 0; v < n; ++v) addRecord(v, v);
+  }
+  const std::int32_t scale =
+      (shape & kLargeWeights) ? 2147483647 / (128 * std::max(1, n * k)) : 1;
+  std::string text = std::to_string(n) + ' ' + std::to_string(m) + ' ' + std::to_string(k) + '\n';
+  text += records;
+  for (std::int32_t s = 0; s < k; ++s) {
+    for (std::int32_t v = 0; v < n; ++v) {
+      const auto weight = static_cast<std::int8_t>(bytes.byte());
+      text += std::to_string((shape & kZeroWeights) ? 0 : weight * scale) + ' ';
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+// One companion line per scenario: empty, a greedy list, its first half, or
+// fuzzed vertices kept while they stay independent.
+void writeCompanion(ByteSource& bytes, const Graph& graph, std::uint8_t shape,
+                    Instance& instance) {
+  const Population greedy = seedsByWeight(graph);
+  for (std::int32_t s = 0; s < graph.scenarioCount; ++s) {
+    VertexList list;
+    const VertexList& seed = greedy[static_cast<std::size_t>(s)];
+    switch (bytes.below(4)) {
+      case 0:
+        break;
+      case 1:
+        list = seed;
+        break;
+      case 2:
+        list.assign(seed.begin(), seed.begin() + static_cast<std::ptrdiff_t>(seed.size() / 2));
+        break;
+      default:
+        for (std::int32_t i = bytes.below(8); i > 0 && graph.vertexCount > 0; --i) {
+          const std::int32_t v = bytes.below(graph.vertexCount);
+          VertexList extended = list;
+          extended.push_back(v);
+          if (testing::isIndependentSet(graph, extended)) list = extended;
+        }
+    }
+    instance.companion += std::to_string(s) + ',';
+    for (const std::int32_t v : list) instance.companion += std::to_string(v) + ' ';
+    instance.companion += ",0";
+    instance.companion += (shape & kCrLf) ? "\r\n" : "\n";
+    instance.companionLists.push_back(list);
+  }
+}
+
+// Files written once per process and overwritten by every input.
+struct Files {
+  std::string directory;
+  std::string instance;
+  std::string companion;
+};
+
+const Files& files() {
+  static const Files paths = [] {
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "robust-mis-fuzz-XXXXXX").string();
+    if (mkdtemp(pattern.data()) == nullptr) contractBroken("cannot make a temporary directory");
+    std::atexit([] { std::filesystem::remove_all(files().directory); });
+    return Files{pattern, pattern + "/instance.txt",
+                 pattern + "/" + kStandardSolutionsPrefix + "instance.txt"};
+  }();
+  return paths;
+}
+
+void writeFile(const std::string& path, const std::string& content) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out << content;
+  require(static_cast<bool>(out), "cannot write " + path);
+}
+
+std::int32_t totalWeight(const Graph& graph, std::int32_t v) {
+  std::int32_t total = 0;
+  for (const auto& row : graph.scenarioWeights) total += row[static_cast<std::size_t>(v)];
+  return total;
+}
+
+void checkOperators(ByteSource& bytes, const Graph& graph, const Population& population) {
+  const std::int32_t n = graph.vertexCount;
+
+  // The repair on a fuzzed list with repeats and adjacent pairs: a maximal
+  // independent set that starts with a heaviest listed vertex.
+  VertexList list;
+  for (std::int32_t i = bytes.below(16); i > 0 && n > 0; --i) list.push_back(bytes.below(n));
+  VertexList listed = list;
+  const VertexList repaired = graph.repairHook(graph, listed);
+  require(testing::isMaximalIndependentSet(graph, repaired), "repair: not maximal independent");
+  if (!list.empty()) {
+    std::int32_t heaviest = totalWeight(graph, list[0]);
+    for (const std::int32_t v : list) heaviest = std::max(heaviest, totalWeight(graph, v));
+    require(!repaired.empty() && totalWeight(graph, repaired[0]) == heaviest &&
+                std::find(list.begin(), list.end(), repaired[0]) != list.end(),
+            "repair: the first vertex taken is not a heaviest listed one");
+  }
+
+  const auto member = [&]() -> const VertexList& {
+    return population[static_cast<std::size_t>(
+        bytes.below(static_cast<std::int32_t>(population.size())))];
+  };
+  for (std::int32_t round = 1 + bytes.below(4); round > 0; --round) {
+    const VertexList& parentA = member();
+    const VertexList& parentB = member();
+    const VertexList child = weightedCrossover(graph, parentA, parentB);
+    require(testing::isMaximalIndependentSet(graph, child), "crossover: not maximal independent");
+    const VertexList mutated = complementRebuild(graph, member());
+    require(testing::isMaximalIndependentSet(graph, mutated),
+            "complement rebuild: not maximal independent");
+  }
+}
+
+}  // namespace
+}  // namespace robust_mis::fuzz
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using namespace robust_mis;
+  using fuzz::require;
+  fuzz::ByteSource bytes(data, size);
+  const std::int32_t n = bytes.below(25);
+  const std::int32_t k = 1 + bytes.below(4);
+  const std::uint8_t shape = bytes.byte();
+
+  fuzz::Instance instance;
+  instance.text = fuzz::writeInstanceText(bytes, n, k, shape);
+  const fuzz::Files& files = fuzz::files();
+  fuzz::writeFile(files.instance, instance.text);
+  Graph graph;
+  try {
+    graph = Graph(files.instance);
+  } catch (const InputError& error) {
+    fuzz::contractBroken(std::string("a well-formed instance was rejected: ") + error.what());
+  }
+  fuzz::writeCompanion(bytes, graph, shape, instance);
+  fuzz::writeFile(files.companion, instance.companion);
+  seedRandomDraw(bytes.word());
+  graph.repairHook = [](const Graph& g, VertexList& list) { return repairAndComplete(g, list); };
+
+  Population population;
+  try {
+    population = buildSeedPopulation(graph);
+  } catch (const InputError& error) {
+    fuzz::contractBroken(std::string("a valid companion was rejected: ") + error.what());
+  }
+  require(population.size() == 3 * static_cast<std::size_t>(k), "not three members per scenario");
+  for (std::size_t i = 0; i < population.size(); ++i) {
+    if (i < 2 * static_cast<std::size_t>(k)) {
+      require(testing::isMaximalIndependentSet(graph, population[i]),
+              "a greedy seed is not a maximal independent set");
+    } else {
+      require(population[i] == instance.companionLists[i - 2 * static_cast<std::size_t>(k)],
+              "a companion list did not come back as written");
+    }
+  }
+  fuzz::checkOperators(bytes, graph, population);
+  return 0;
+}
