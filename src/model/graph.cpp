@@ -27,26 +27,35 @@ std::int32_t readVertex(ItemScanner& scanner, const char* item, std::int64_t rec
   return vertex;
 }
 
-// Refuses counts that the rest of the file cannot hold, before anything is
-// allocated for them: an edge record takes at least 4 bytes ("e0 1") and a
-// weight at least 2 (a digit and a separator; the last one 1).
-void checkCountsFitFile(const ItemScanner& scanner, std::int32_t vertexCount,
-                        std::int32_t edgeCount, std::int32_t scenarioCount) {
+// Refuses header counts beyond the supported limits, and counts that the rest
+// of the file cannot hold, before anything is allocated for them: an edge
+// record takes at least 4 bytes ("e0 1") and a weight at least 2 (a digit and
+// a separator; the last one 1).
+void checkHeaderCounts(const ItemScanner& scanner, std::int32_t vertexCount,
+                       std::int32_t edgeCount, std::int32_t scenarioCount) {
+  const auto refuse = [&](const std::string& what) {
+    throw InputError(scanner.fileName(), scanner.line(), what);
+  };
   if (vertexCount > kMaxVertexCount) {
-    throw InputError(scanner.fileName(), scanner.line(),
-                     "the vertex count " + std::to_string(vertexCount) +
-                         " exceeds the largest supported, " + std::to_string(kMaxVertexCount));
+    refuse("the vertex count " + std::to_string(vertexCount) + " exceeds the largest supported, " +
+           std::to_string(kMaxVertexCount));
+  }
+  if (edgeCount > kMaxEdgeCount) {
+    refuse("the header announces " + std::to_string(edgeCount) +
+           " edge records, more than the largest supported, " + std::to_string(kMaxEdgeCount));
+  }
+  if (scenarioCount > kMaxScenarioCount) {
+    refuse("the scenario count " + std::to_string(scenarioCount) +
+           " exceeds the largest supported, " + std::to_string(kMaxScenarioCount));
   }
   const std::int64_t weights = std::int64_t{vertexCount} * scenarioCount;
   const std::int64_t needed = std::int64_t{4} * edgeCount + 2 * weights - (weights > 0 ? 1 : 0);
   const auto available = static_cast<std::int64_t>(scanner.remaining());
   if (needed > available) {
-    throw InputError(scanner.fileName(), scanner.line(),
-                     "the header announces " + std::to_string(edgeCount) + " edge records and " +
-                         std::to_string(vertexCount) + " x " + std::to_string(scenarioCount) +
-                         " weights, which need at least " + std::to_string(needed) +
-                         " bytes, but only " + std::to_string(available) +
-                         " bytes follow the header");
+    refuse("the header announces " + std::to_string(edgeCount) + " edge records and " +
+           std::to_string(vertexCount) + " x " + std::to_string(scenarioCount) +
+           " weights, which need at least " + std::to_string(needed) + " bytes, but only " +
+           std::to_string(available) + " bytes follow the header");
   }
 }
 
@@ -81,7 +90,7 @@ Graph Graph::fromText(std::string_view text, const std::string& fileName) {
                      "the scenario count is " + std::to_string(graph.scenarioCount) +
                          "; there must be at least one scenario");
   }
-  checkCountsFitFile(scanner, graph.vertexCount, graph.edgeCount, graph.scenarioCount);
+  checkHeaderCounts(scanner, graph.vertexCount, graph.edgeCount, graph.scenarioCount);
 
   const std::int32_t n = graph.vertexCount;
   graph.adjacency = AdjacencyMatrix(n);

@@ -28,6 +28,15 @@ using MutationHook = std::function<VertexList(const Graph&, VertexList list)>;
 // refused before anything is allocated.
 inline constexpr std::int32_t kMaxVertexCount = 65536;
 
+// Largest scenario count. The file bounds it for any vertex count above 0 (a
+// weight takes at least two bytes), but rows of zero vertices take no bytes,
+// and the population holds three members per scenario.
+inline constexpr std::int32_t kMaxScenarioCount = 65536;
+
+// Largest edge count: a record joining a vertex to itself adds 2 to its
+// degree, and every degree must stay within 32 bits.
+inline constexpr std::int32_t kMaxEdgeCount = 1073741823;
+
 // The problem instance: the graph as a packed adjacency bit matrix, the weight
 // of every vertex in every scenario and the degree of every vertex, together
 // with the operator slots. Loaded once from the instance file; afterwards only
@@ -50,7 +59,8 @@ class Graph {
   // opened ("Ne mogu otvoriti datoteku") or is malformed: too few items, an
   // item that is not an integer, a negative vertex or edge count, a scenario
   // count below 1, a vertex number outside 0..n-1, counts the file cannot
-  // supply or beyond kMaxVertexCount, or weights whose absolute sum over all
+  // supply or beyond kMaxVertexCount, kMaxEdgeCount or kMaxScenarioCount, or
+  // weights whose absolute sum over all
   // vertices and scenarios leaves the 32-bit range.
   explicit Graph(const std::string& fileName);
 

@@ -97,8 +97,14 @@ TEST(GraphLoad, MalformedFilesAreRejectedWithTheirPlace) {
       {"weights too large", "2 0 2 2000000000 0 0 -200000000", "the weights are too large"},
       {"absurd vertex count", "2147483647 0 1 1", "exceeds the largest supported, 65536"},
       {"absurd scenario count", "3 0 1000000000 1 2 3",
-       "the header announces 0 edge records and 3 x 1000000000 weights"},
-      {"absurd edge count", "3 2000000000 1 1 2 3", "2000000000 edge records"},
+       "the scenario count 1000000000 exceeds the largest supported, 65536"},
+      {"absurd scenario count without vertices", "0 0 211313281",
+       "the scenario count 211313281 exceeds the largest supported, 65536"},
+      {"scenarios beyond the file", "3 0 4 1 2 3",
+       "the header announces 0 edge records and 3 x 4 weights, which need at least 23 bytes"},
+      {"absurd edge count", "3 2000000000 1 1 2 3",
+       "2000000000 edge records, more than the largest supported, 1073741823"},
+      {"largest int32 scenario count", "1 0 2147483647 5", "the scenario count 2147483647"},
       {"binary garbage", "\x01\x02\xff", "found \"\\x01\\x02\\xff\""},
   };
   for (const auto& c : cases) {
