@@ -144,16 +144,18 @@ struct Files {
   std::string companion;
 };
 
+// Kept for the whole process (never destroyed, so that the exit handler
+// can still read it).
 const Files& files() {
-  static const Files paths = [] {
+  static const Files* const paths = [] {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "robust-mis-fuzz-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) contractBroken("cannot make a temporary directory");
     std::atexit([] { std::filesystem::remove_all(files().directory); });
-    return Files{pattern, pattern + "/instance.txt",
-                 pattern + "/" + kStandardSolutionsPrefix + "instance.txt"};
+    return new Files{pattern, pattern + "/instance.txt",
+                     pattern + "/" + kStandardSolutionsPrefix + "instance.txt"};
   }();
-  return paths;
+  return *paths;
 }
 
 void writeFile(const std::string& path, const std::string& content) {
