@@ -77,10 +77,8 @@ Solution runSearch(Graph& graph, const SearchOptions& options, SearchStats* stat
   // Preparation 4: the initial best is the first member of highest value. Each
   // member's robust value is kept beside it, so nothing is evaluated twice.
   std::vector<std::int32_t> values = memberValues(graph, population);
-  Solution best{population[0], values[0]};
-  for (std::size_t i = 1; i < population.size(); ++i) {
-    if (values[i] > best.value) best = Solution{population[i], values[i]};
-  }
+  const auto initial = static_cast<std::size_t>(firstBestPosition(values));
+  Solution best{population[initial], values[initial]};
 
   const auto size = static_cast<std::int32_t>(population.size());
   SearchProfile* profile = options.profile;

@@ -38,6 +38,14 @@ std::vector<std::int32_t> memberValues(const Graph& graph, const Population& pop
   return values;
 }
 
+std::int32_t firstBestPosition(const std::vector<std::int32_t>& values) {
+  std::int32_t best = values.empty() ? -1 : 0;
+  for (std::size_t i = 1; i < values.size(); ++i) {
+    if (values[i] > values[static_cast<std::size_t>(best)]) best = static_cast<std::int32_t>(i);
+  }
+  return best;
+}
+
 std::pair<std::int32_t, std::int32_t> selectParentsByValue(const std::vector<std::int32_t>& values) {
   const auto drawn = drawDistinctPositions<4>(static_cast<std::int32_t>(values.size()));
   const auto value = [&](std::int32_t position) { return values[static_cast<std::size_t>(position)]; };

@@ -37,6 +37,10 @@ std::int32_t findReplaceable(const Graph& graph, const VertexList& child,
 std::int32_t findReplaceableByValue(std::int32_t childValue, const std::vector<std::int32_t>& values,
                                     double tolerance);
 
+// The position of the first member of highest value (the initial best of a
+// run); -1 for an empty population.
+std::int32_t firstBestPosition(const std::vector<std::int32_t>& values);
+
 // The robust value of every member, in position order.
 std::vector<std::int32_t> memberValues(const Graph& graph, const Population& population);
 

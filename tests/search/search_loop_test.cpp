@@ -58,21 +58,6 @@ TEST(RunSearch, InstallsItsOperatorsAndKeepsThem) {
   EXPECT_TRUE(graph.seedHook && graph.crossoverHook && graph.repairHook && graph.mutationHook);
 }
 
-TEST(RunSearch, InitialBestIsTheFirstMemberOfHighestValue) {
-  // Budget 1 with a seed whose only generation neither places nor mutates is
-  // hard to arrange; instead compare with the seed population directly: the
-  // best never falls below its best member.
-  Graph graph(kSmall);
-  seedRandomDraw(9);
-  SearchOptions options;
-  options.budget = 1;
-  const Solution best = runSearch(graph, options);
-  std::int32_t seedBest = 0;
-  const Population seeds = graph.seedHook(graph);
-  for (const VertexList& member : seeds) seedBest = std::max(seedBest, robustValue(graph, member));
-  EXPECT_GE(best.value, seedBest);
-}
-
 TEST(RunSearch, PopulationBelowFourMembersIsRefused) {
   testing::TempDir dir;
   Graph graph(dir.write("one.txt", "3 1 1 e 0 1 4 5 6"));

@@ -65,6 +65,12 @@ TEST(WorstOfThree, LowestValueEarliestDrawn) {
   }
 }
 
+TEST(FirstBestPosition, EarliestOfTheHighest) {
+  EXPECT_EQ(firstBestPosition({3, 9, 2, 9}), 1);
+  EXPECT_EQ(firstBestPosition({-4, -4}), 0);
+  EXPECT_EQ(firstBestPosition({}), -1);
+}
+
 TEST(FindReplaceable, NearRatioRule) {
   const struct {
     std::int32_t child;
