@@ -17,6 +17,11 @@ VertexList allVertices(const Graph& graph) {
 
 }  // namespace
 
+std::int32_t weightPerDegreeKey(std::int32_t weight, std::int32_t degree) {
+  if (degree == 0) return weight;
+  return static_cast<std::int32_t>(static_cast<double>(weight) / static_cast<double>(degree) + 0.5);
+}
+
 Population seedsByWeight(const Graph& graph) {
   Population seeds;
   const VertexList candidates = allVertices(graph);
@@ -32,14 +37,8 @@ Population seedsByWeightPerDegree(const Graph& graph) {
   const VertexList candidates = allVertices(graph);
   for (std::int32_t s = 0; s < graph.scenarioCount; ++s) {
     std::vector<std::int32_t> keys = graph.scenarioWeights[static_cast<std::size_t>(s)];
-    for (std::size_t v = 0; v < keys.size(); ++v) {
-      const std::int32_t degree = graph.degree[v];
-      if (degree != 0) {
-        keys[v] = static_cast<std::int32_t>(static_cast<double>(keys[v]) /
-                                                static_cast<double>(degree) +
-                                            0.5);
-      }
-    }
+    for (std::size_t v = 0; v < keys.size(); ++v)
+      keys[v] = weightPerDegreeKey(keys[v], graph.degree[v]);
     seeds.push_back(rankedGreedy(graph, candidates, std::move(keys)));
   }
   return seeds;

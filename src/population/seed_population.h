@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 #include "model/graph.h"
@@ -9,6 +10,11 @@ namespace robust_mis {
 // One rankedGreedy list per scenario s (position s), over the candidates
 // 0..n-1 keyed by their weight in s. Makes no random draw.
 Population seedsByWeight(const Graph& graph);
+
+// The key of a vertex for seedsByWeightPerDegree: its weight divided by its
+// degree, rounded as (int)(double(weight) / double(degree) + 0.5), or the
+// plain weight for degree 0.
+std::int32_t weightPerDegreeKey(std::int32_t weight, std::int32_t degree);
 
 // As seedsByWeight, but a vertex of nonzero degree is keyed by its weight
 // divided by its degree, rounded: (int)(double(weight) / double(degree) + 0.5).

@@ -1,0 +1,119 @@
+#include "operators/weighted_crossover.h"
+
+#include <gtest/gtest.h>
+
+#include "construct/repair.h"
+#include "model/random_draw.h"
+#include "test_support.h"
+
+namespace robust_mis {
+namespace {
+
+// Installs a repair that hands back what it was given and remembers it.
+struct RecordingRepair {
+  VertexList lastInput;
+  int calls = 0;
+  void install(Graph& graph) {
+    graph.repairHook = [this](const Graph&, VertexList& list) {
+      ++calls;
+      lastInput = list;
+      return list;
+    };
+  }
+};
+
+std::vector<std::int32_t> rawDraws(std::uint32_t seed, int count) {
+  seedRandomDraw(seed);
+  std::vector<std::int32_t> draws;
+  for (int i = 0; i < count; ++i) draws.push_back(randomDraw());
+  return draws;
+}
+
+// Two scenarios; degrees 2, 1, 4 for vertices 0, 1, 2 (repeated records count).
+// parentA = {0, 2}: total weight 32, score 32 / 2 / 4 = 4.
+// parentB = {1}:    total weight 8,  score 8 / 1 = 8.  Shares 1/3 and 2/3.
+constexpr const char* kWorked =
+    "5 7 2  e 0 3 e 0 4 e 1 3 e 2 3 e 2 4 e 2 3 e 2 4\n"
+    "10 5 6 1 1\n"
+    " 8 3 8 1 1\n";
+
+TEST(WeightedCrossover, WorkedSharesChooseByTheDrawOfEachVertex) {
+  Graph graph = testing::graphFromText(kWorked);
+  RecordingRepair repair;
+  repair.install(graph);
+  for (std::uint32_t seed = 1; seed <= 50; ++seed) {
+    const auto draws = rawDraws(seed * 7919u, 6);
+    VertexList expected;
+    if (draws[0] <= 10922) expected.push_back(0);
+    if (draws[1] > 10922) expected.push_back(1);
+    if (draws[2] <= 10922) expected.push_back(2);
+    seedRandomDraw(seed * 7919u);
+    EXPECT_EQ(weightedCrossover(graph, {0, 2}, {1}), expected);
+    EXPECT_EQ(randomDraw(), draws[5]) << "one draw per vertex";
+  }
+  EXPECT_EQ(repair.calls, 50);
+}
+
+// A seed whose first draw is `draw`.
+std::uint32_t seedWithFirstDraw(std::int32_t draw) {
+  for (std::uint32_t seed = 0;; ++seed) {
+    seedRandomDraw(seed);
+    if (randomDraw() == draw) return seed;
+  }
+}
+
+TEST(WeightedCrossover, DrawTenThousandNineHundredTwentyTwoIsTheLastForTheSmallerShare) {
+  Graph graph = testing::graphFromText(kWorked);
+  RecordingRepair repair;
+  repair.install(graph);
+  const auto firstVertexInherited = [&](std::int32_t firstDraw) {
+    seedRandomDraw(seedWithFirstDraw(firstDraw));
+    const VertexList child = weightedCrossover(graph, {0, 2}, {1});
+    return !child.empty() && child.front() == 0;
+  };
+  EXPECT_TRUE(firstVertexInherited(0));
+  EXPECT_TRUE(firstVertexInherited(10922));
+  EXPECT_FALSE(firstVertexInherited(10923));
+  EXPECT_FALSE(firstVertexInherited(32767));
+}
+
+TEST(WeightedCrossover, SharedVerticesNeedNoDraw) {
+  Graph graph = testing::graphFromText(kWorked);
+  RecordingRepair repair;
+  repair.install(graph);
+  const auto draws = rawDraws(3, 4);
+  seedRandomDraw(3);
+  // Identical parents: their vertices are inherited, the other three vertices
+  // take a draw each and none of them is inherited.
+  EXPECT_EQ(weightedCrossover(graph, {4, 1}, {1, 4}), (VertexList{1, 4}));
+  EXPECT_EQ(randomDraw(), draws[3]);
+}
+
+TEST(WeightedCrossover, DegenerateShares) {
+  Graph graph = testing::graphFromText(kWorked);
+  RecordingRepair repair;
+  repair.install(graph);
+  for (std::uint32_t seed = 0; seed < 20; ++seed) {
+    seedRandomDraw(seed);
+    // An empty parentB: shareA = 1, so parentA is chosen for every vertex.
+    EXPECT_EQ(weightedCrossover(graph, {2, 0}, {}), (VertexList{0, 2}));
+    // Both empty: the shares are not numbers, nothing is inherited.
+    EXPECT_TRUE(weightedCrossover(graph, {}, {}).empty());
+  }
+}
+
+TEST(WeightedCrossover, ChildIsRepairedByTheSlot) {
+  Graph graph = testing::graphFromText(kWorked);
+  graph.repairHook = repairAndComplete;
+  seedRandomDraw(8);
+  EXPECT_TRUE(testing::isMaximalIndependentSet(graph, weightedCrossover(graph, {0, 1}, {2, 3})));
+}
+
+TEST(WeightedCrossover, ParentOutsideTheGraphIsAnError) {
+  Graph graph = testing::graphFromText(kWorked);
+  graph.repairHook = repairAndComplete;
+  EXPECT_THROW(weightedCrossover(graph, {0, 5}, {1}), std::out_of_range);
+}
+
+}  // namespace
+}  // namespace robust_mis
