@@ -93,31 +93,33 @@ Population parseStandardSolutions(std::string_view text, std::int32_t scenarioCo
 
 void checkStandardSolutions(const Graph& graph, const Population& lists,
                             const std::string& fileName) {
-  VertexSet seen(graph.vertexCount);
+  VertexSet earlier(graph.vertexCount);
   for (std::size_t index = 0; index < lists.size(); ++index) {
     const VertexList& list = lists[index];
     const long line = static_cast<long>(index) + 1;
-    seen.clear();
-    for (const std::int32_t v : list) {
+    earlier.clear();
+    // Each vertex is tested against the set of the vertices before it, one
+    // matrix row at a time, so a list as long as the graph costs n^2 / 64
+    // word operations rather than n^2 / 2 pair tests. A vertex joined to
+    // itself is not in that set when its own row is tested.
+    for (std::size_t j = 0; j < list.size(); ++j) {
+      const std::int32_t v = list[j];
       if (v < 0 || v >= graph.vertexCount) {
         throw InputError(fileName, line,
                          "vertex " + std::to_string(v) + " is outside 0.." +
                              std::to_string(graph.vertexCount - 1) + " of the instance");
       }
-      if (seen.contains(v)) {
+      if (earlier.contains(v)) {
         throw InputError(fileName, line, "vertex " + std::to_string(v) + " is listed twice");
       }
-      seen.insert(v);
-    }
-    for (std::size_t i = 0; i < list.size(); ++i) {
-      for (std::size_t j = i + 1; j < list.size(); ++j) {
-        if (graph.adjacency.test(list[i], list[j])) {
-          throw InputError(fileName, line,
-                           "vertices " + std::to_string(list[i]) + " and " +
-                               std::to_string(list[j]) +
-                               " are adjacent, so the list is no independent set");
-        }
+      if (earlier.meetsRow(graph.adjacency, v)) {
+        std::size_t i = 0;
+        while (!graph.adjacency.test(list[i], v)) ++i;
+        throw InputError(fileName, line,
+                         "vertices " + std::to_string(list[i]) + " and " + std::to_string(v) +
+                             " are adjacent, so the list is no independent set");
       }
+      earlier.insert(v);
     }
   }
 }

@@ -87,6 +87,23 @@ TEST(StandardSolutions, ListsThatAreNoIndependentSetAreRejected) {
   EXPECT_NO_THROW(checkStandardSolutions(graph, {{0, 2, 3}, {}}, "c.txt"));
 }
 
+TEST(StandardSolutions, AdjacencyIsFoundBeyondTheFirstWordOfARow) {
+  // 130 vertices, 3 - 129 and 100 joined to itself; a vertex joined only to
+  // itself may stand in a list, as the repair would take it.
+  std::string text = "130 2 1 e 3 129 e 100 100";
+  for (int v = 0; v < 130; ++v) text += " 1";
+  const Graph graph = testing::graphFromText(text);
+  EXPECT_NO_THROW(checkStandardSolutions(graph, {{100, 129, 70}}, "c.txt"));
+  try {
+    checkStandardSolutions(graph, {{100, 129, 70, 3}}, "c.txt");
+    ADD_FAILURE() << "an adjacent pair was accepted";
+  } catch (const InputError& error) {
+    EXPECT_NE(std::string(error.what()).find("c.txt:1: vertices 129 and 3 are adjacent"),
+              std::string::npos)
+        << error.what();
+  }
+}
+
 TEST(StandardSolutions, FileNameSitsBesideTheInstance) {
   EXPECT_EQ(standardSolutionsFileName("v300e30000s10_1.txt"),
             "G_standard_solutions_v300e30000s10_1.txt");
