@@ -1,10 +1,15 @@
 // Decodes the bytes into a small instance (self-joining and repeated records,
 // isolated vertices, complete graphs, negative, zero and large weights, zero
 // or one vertex) and a valid companion file built from greedy lists, writes
-// both, loads them as the program does and runs the operators on them.
-// Contract: the well-formed files load; every seed is a maximal independent
-// set; the companion lists come back as written; the repair, the crossover
-// and the complement rebuild give maximal independent sets.
+// both, loads them as the program does, runs a short search and then the
+// operators it installed.
+// Contract: the well-formed files load; a search over fewer than four members
+// fails with SearchError and any other search returns an independent set
+// whose value is its robust value, no worse than any seed, maximal unless it
+// is a companion list, and the same for the same seed; every seed is a
+// maximal independent set; the companion lists come back as written; the
+// repair, the crossover and the complement rebuild give maximal independent
+// sets.
 
 #include <unistd.h>
 
@@ -14,20 +19,19 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <numeric>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "construct/ranked_greedy.h"
-#include "construct/repair.h"
 #include "fuzz_contract.h"
 #include "model/graph.h"
 #include "model/input_error.h"
 #include "model/random_draw.h"
-#include "operators/complement_rebuild.h"
-#include "operators/weighted_crossover.h"
+#include "model/robust_value.h"
 #include "population/seed_population.h"
 #include "population/standard_solutions.h"
+#include "search/search_loop.h"
 #include "test_support.h"
 
 namespace robust_mis::fuzz {
@@ -195,11 +199,41 @@ void checkOperators(ByteSource& bytes, const Graph& graph, const Population& pop
   for (std::int32_t round = 1 + bytes.below(4); round > 0; --round) {
     const VertexList& parentA = member();
     const VertexList& parentB = member();
-    const VertexList child = weightedCrossover(graph, parentA, parentB);
+    const VertexList child = graph.crossoverHook(graph, parentA, parentB);
     require(testing::isMaximalIndependentSet(graph, child), "crossover: not maximal independent");
-    const VertexList mutated = complementRebuild(graph, member());
+    const VertexList mutated = graph.mutationHook(graph, member());
     require(testing::isMaximalIndependentSet(graph, mutated),
             "complement rebuild: not maximal independent");
+  }
+}
+
+// The search from `seed`, or nothing when it refuses the population.
+std::optional<Solution> search(Graph& graph, std::uint32_t seed, std::int32_t budget) {
+  SearchOptions options;
+  options.budget = budget;
+  seedRandomDraw(seed);
+  try {
+    return runSearch(graph, options);
+  } catch (const SearchError&) {
+    return std::nullopt;
+  }
+}
+
+void checkSearch(const std::optional<Solution>& best, const Graph& graph,
+                 const Population& population, std::int32_t companionStart) {
+  const bool searchable = population.size() >= 4;
+  require(best.has_value() == searchable, searchable ? "a searchable population was refused"
+                                                     : "a population below four was searched");
+  if (!best) return;
+  require(testing::isIndependentSet(graph, best->vertices), "the best is no independent set");
+  require(best->value == robustValue(graph, best->vertices), "the best's value is not its own");
+  for (const VertexList& member : population) {
+    require(best->value >= robustValue(graph, member), "the best is worse than a seed");
+  }
+  if (!testing::isMaximalIndependentSet(graph, best->vertices)) {
+    require(std::find(population.begin() + companionStart, population.end(), best->vertices) !=
+                population.end(),
+            "a best that is not maximal is not a companion list");
   }
 }
 
@@ -226,12 +260,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   fuzz::writeCompanion(bytes, graph, shape, instance);
   fuzz::writeFile(files.companion, instance.companion);
-  seedRandomDraw(bytes.word());
-  graph.repairHook = [](const Graph& g, VertexList& list) { return repairAndComplete(g, list); };
+  const std::uint32_t seed = bytes.word();
+  const std::int32_t budget = 50 + bytes.below(151);
+
+  // The search, twice from the same seed; it installs the operators.
+  const std::optional<Solution> best = fuzz::search(graph, seed, budget);
+  const std::optional<Solution> again = fuzz::search(graph, seed, budget);
+  require(best.has_value() == again.has_value() &&
+              (!best || (best->vertices == again->vertices && best->value == again->value)),
+          "the same seed gave another search");
 
   Population population;
   try {
-    population = buildSeedPopulation(graph);
+    population = graph.seedHook(graph);
   } catch (const InputError& error) {
     fuzz::contractBroken(std::string("a valid companion was rejected: ") + error.what());
   }
@@ -245,6 +286,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
               "a companion list did not come back as written");
     }
   }
+  fuzz::checkSearch(best, graph, population, 2 * k);
   fuzz::checkOperators(bytes, graph, population);
   return 0;
 }
