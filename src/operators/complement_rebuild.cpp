@@ -7,7 +7,7 @@
 
 namespace robust_mis {
 
-VertexList complementRebuild(const Graph& graph, VertexList list) {
+VertexList complementRebuild(const Graph& graph, const VertexList& list) {
   VertexSet members(graph.vertexCount);
   for (const std::int32_t v : list) members.insert(v);
 
@@ -26,11 +26,15 @@ VertexList complementRebuild(const Graph& graph, VertexList list) {
       total += static_cast<std::uint32_t>(weights[static_cast<std::size_t>(v)]);
     }
     const auto totalWeight = static_cast<std::int32_t>(total);
+    // The rounding rule is part of the scores' definition (ties and negative
+    // quotients included), so it is kept as written rather than std::lround.
+    // NOLINTBEGIN(bugprone-incorrect-roundings)
     const std::int32_t score =
         freeDegree != 0 ? static_cast<std::int32_t>(static_cast<double>(totalWeight) /
                                                         static_cast<double>(freeDegree) +
                                                     0.5)
                         : totalWeight;
+    // NOLINTEND(bugprone-incorrect-roundings)
     outside.push_back(v);
     scores.push_back(score);
   }

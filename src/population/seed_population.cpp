@@ -19,6 +19,9 @@ VertexList allVertices(const Graph& graph) {
 
 std::int32_t weightPerDegreeKey(std::int32_t weight, std::int32_t degree) {
   if (degree == 0) return weight;
+  // The rounding rule is part of the keys' definition (ties and negative
+  // quotients included), so it is kept as written rather than std::lround.
+  // NOLINTNEXTLINE(bugprone-incorrect-roundings)
   return static_cast<std::int32_t>(static_cast<double>(weight) / static_cast<double>(degree) + 0.5);
 }
 
