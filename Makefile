@@ -4,7 +4,7 @@ JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES := cmake make g++ libgtest-dev libbenchmark-dev libcli11-dev
 ARGS ?=
 
-.PHONY: all deps configure build run test bench clean
+.PHONY: all deps configure build run test bench fuzz lint clean
 
 all: build
 
@@ -28,6 +28,23 @@ test: build
 bench: deps
 	@cmake -S . -B $(BUILD_DIR)-bench -DCMAKE_BUILD_TYPE=Release -DROBUST_MIS_BENCH=ON -DROBUST_MIS_TESTS=OFF >/dev/null
 	@cmake --build $(BUILD_DIR)-bench -j $(JOBS)
+
+# Builds the libFuzzer targets with clang in a build directory of their own and
+# runs each for FUZZ_SECONDS.
+FUZZ_SECONDS ?= 60
+FUZZ_TARGETS := instance_reader_fuzzer companion_reader_fuzzer search_fuzzer
+fuzz:
+	@scripts/ensure-packages.sh $(PACKAGES) clang libclang-rt-14-dev
+	@CC=clang CXX=clang++ cmake -S . -B $(BUILD_DIR)-fuzz -DCMAKE_BUILD_TYPE=Release \
+		-DROBUST_MIS_FUZZ=ON -DROBUST_MIS_TESTS=OFF >/dev/null
+	@cmake --build $(BUILD_DIR)-fuzz -j $(JOBS) --target $(FUZZ_TARGETS)
+	@scripts/run-fuzzers.sh $(FUZZ_SECONDS) $(BUILD_DIR)-fuzz/fuzz $(FUZZ_TARGETS)
+
+# Static analysis of src/ with clang-tidy (checks and naming rules in
+# .clang-tidy); fails on any finding.
+lint: configure
+	@scripts/ensure-packages.sh clang-tidy
+	@scripts/lint.sh $(BUILD_DIR) $(JOBS)
 
 clean:
 	rm -rf $(BUILD_DIR) $(BUILD_DIR)-bench $(BUILD_DIR)-asan $(BUILD_DIR)-fuzz
