@@ -1,17 +1,21 @@
 // Feeds arbitrary bytes to the instance reader as the content of a file.
-// Contract: either an InputError whose message names the file, or a graph that
-// satisfies every invariant of a loaded instance and equals what plain
-// formatted stream extraction reads from the same text.
+// Contract: the loader accepts exactly the texts that plain formatted stream
+// extraction reads completely within the limits (counts, vertex numbers,
+// weights' absolute sum), and refuses the others with an InputError whose
+// message names the file; an accepted graph satisfies every invariant of a
+// loaded instance and equals what stream extraction reads.
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <optional>
 #include <set>
 #include <sstream>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 #include "fuzz_contract.h"
 #include "model/graph.h"
@@ -58,47 +62,61 @@ void checkInvariants(const Graph& graph) {
   require(degreeSum == 2 * std::int64_t{graph.edgeCount}, "degrees do not add up to 2m");
 }
 
-// The same text read by formatted stream extraction, the way the format is
-// defined; it must give exactly the graph the loader gave.
-void checkAgainstStreamReading(std::string_view text, const Graph& graph) {
-  std::istringstream in{std::string(text)};
+// What plain formatted stream extraction reads from the text, under the same
+// rules and limits as the loader; nothing when the text breaks one of them.
+struct StreamReading {
   std::int32_t n = 0;
   std::int32_t m = 0;
   std::int32_t k = 0;
-  in >> n >> m >> k;
-  require(static_cast<bool>(in), "stream extraction fails on a header the loader accepted");
-  require(n == graph.vertexCount && m == graph.edgeCount && k == graph.scenarioCount,
-          "header differs from stream extraction");
   std::set<std::pair<std::int32_t, std::int32_t>> pairs;
-  std::vector<std::int32_t> degree(static_cast<std::size_t>(n), 0);
-  for (std::int32_t record = 0; record < m; ++record) {
+  std::vector<std::int32_t> degree;
+  std::vector<std::vector<std::int32_t>> weights;
+};
+
+std::optional<StreamReading> readByStream(std::string_view text) {
+  std::istringstream in{std::string(text)};
+  StreamReading r;
+  if (!(in >> r.n >> r.m >> r.k)) return std::nullopt;
+  if (r.n < 0 || r.m < 0 || r.k < 1 || r.n > kMaxVertexCount || r.m > kMaxEdgeCount ||
+      r.k > kMaxScenarioCount) {
+    return std::nullopt;
+  }
+  r.degree.assign(static_cast<std::size_t>(r.n), 0);
+  for (std::int32_t record = 0; record < r.m; ++record) {
     char tag = 0;
     std::int32_t u = 0;
     std::int32_t v = 0;
-    in >> tag >> u >> v;
-    require(in && u >= 0 && u < n && v >= 0 && v < n, "edge record differs from stream extraction");
-    pairs.insert({u, v});
-    pairs.insert({v, u});
-    ++degree[static_cast<std::size_t>(u)];
-    ++degree[static_cast<std::size_t>(v)];
+    if (!(in >> tag >> u >> v) || u < 0 || u >= r.n || v < 0 || v >= r.n) return std::nullopt;
+    r.pairs.insert({u, v});
+    r.pairs.insert({v, u});
+    ++r.degree[static_cast<std::size_t>(u)];
+    ++r.degree[static_cast<std::size_t>(v)];
   }
-  require(degree == graph.degree, "degrees differ from stream extraction");
+  std::int64_t absoluteSum = 0;
+  for (std::int32_t s = 0; s < r.k; ++s) {
+    std::vector<std::int32_t> row(static_cast<std::size_t>(r.n));
+    for (std::int32_t& weight : row) {
+      if (!(in >> weight)) return std::nullopt;
+      absoluteSum += std::llabs(weight);
+    }
+    r.weights.push_back(std::move(row));
+  }
+  if (absoluteSum > std::numeric_limits<std::int32_t>::max()) return std::nullopt;
+  return r;
+}
+
+void requireSameGraph(const StreamReading& r, const Graph& graph) {
+  require(r.n == graph.vertexCount && r.m == graph.edgeCount && r.k == graph.scenarioCount,
+          "header differs from stream extraction");
+  require(r.degree == graph.degree, "degrees differ from stream extraction");
   std::int64_t bits = 0;
-  for (std::int32_t v = 0; v < n; ++v) {
+  for (std::int32_t v = 0; v < r.n; ++v) {
     const std::uint64_t* row = graph.adjacency.rowWords(v);
     for (std::size_t w = 0; w < graph.adjacency.wordsPerRow(); ++w) bits += popcount(row[w]);
   }
-  require(bits == static_cast<std::int64_t>(pairs.size()), "matrix holds extra bits");
-  for (const auto& [u, v] : pairs) require(graph.adjacency.test(u, v), "matrix misses an edge");
-  for (std::int32_t s = 0; s < k; ++s) {
-    for (std::int32_t v = 0; v < n; ++v) {
-      std::int32_t weight = 0;
-      in >> weight;
-      require(in && weight == graph.scenarioWeights[static_cast<std::size_t>(s)]
-                                                    [static_cast<std::size_t>(v)],
-              "weight differs from stream extraction");
-    }
-  }
+  require(bits == static_cast<std::int64_t>(r.pairs.size()), "matrix holds extra bits");
+  for (const auto& [u, v] : r.pairs) require(graph.adjacency.test(u, v), "matrix misses an edge");
+  require(r.weights == graph.scenarioWeights, "weights differ from stream extraction");
 }
 
 }  // namespace
@@ -107,14 +125,18 @@ void checkAgainstStreamReading(std::string_view text, const Graph& graph) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   using namespace robust_mis;
   const std::string_view text(reinterpret_cast<const char*>(data), size);
+  const std::optional<fuzz::StreamReading> expected = fuzz::readByStream(text);
   Graph graph;
   try {
     graph = Graph::fromText(text, fuzz::kFileName);
   } catch (const InputError& error) {
     fuzz::requireNamesFile(error.what(), fuzz::kFileName);
+    fuzz::require(!expected, "a file that holds all its items within the limits was refused: " +
+                                 std::string(error.what()));
     return 0;
   }
+  fuzz::require(expected.has_value(), "stream extraction fails on a file the loader accepted");
   fuzz::checkInvariants(graph);
-  fuzz::checkAgainstStreamReading(text, graph);
+  fuzz::requireSameGraph(*expected, graph);
   return 0;
 }

@@ -72,6 +72,14 @@ TEST(GraphLoad, ZeroVerticesAndNegativeWeightsLoad) {
   EXPECT_EQ(negative.scenarioWeights[0], (std::vector<std::int32_t>{-5, 7}));
 }
 
+TEST(GraphLoad, TheFileSizeRuleAdmitsTheDensestWellFormedFile) {
+  // Records of four bytes (a sign separates u from v) and weights of two, the
+  // first weight without a blank before it: every byte after the header counts.
+  const Graph graph = graphFromText("2 2 1e0+1e1+0+1-1");
+  EXPECT_EQ(graph.degree, (std::vector<std::int32_t>{2, 2}));
+  EXPECT_EQ(graph.scenarioWeights[0], (std::vector<std::int32_t>{1, -1}));
+}
+
 struct MalformedCase {
   const char* name;
   const char* text;
