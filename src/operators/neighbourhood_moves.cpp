@@ -106,7 +106,9 @@ VertexList improveWeakestVertex(const Graph& graph, VertexList list) {
   // 2. One variant per scenario, each differing from the input in one position.
   for (std::int32_t s = 0; s < graph.scenarioCount; ++s) {
     const std::vector<std::int32_t>& weights = graph.scenarioWeights[static_cast<std::size_t>(s)];
-    const auto weightOf = [&weights](std::int32_t v) { return weights[static_cast<std::size_t>(v)]; };
+    const auto weightOf = [&weights](std::int32_t v) {
+      return weights[static_cast<std::size_t>(v)];
+    };
 
     // a. The lightest member; a later one must be strictly lighter.
     std::size_t q = 0;

@@ -25,7 +25,7 @@ using FillOperator = VertexList (*)(const Graph&, VertexList);
 // The operators by their number, as drawn by the fill stage. complementRebuild
 // is called by name here, not through graph.mutationHook.
 inline constexpr std::array<FillOperator, 5> kFillOperators = {
-    &complementRebuild,    // 0
+    &complementRebuild,     // 0
     &improveWeakestVertex,  // 1
     &swapToLighter,         // 2
     &swapToHeavier,         // 3
