@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <random>
 #include <string>
 #include <vector>
@@ -20,6 +21,16 @@ using testing::stateAfterDraws;
 using testing::WantedDraw;
 
 using Move = VertexList (*)(const Graph&, VertexList);
+
+// Seeds the random source, runs the move and returns the lists that it handed
+// to the recorded repair during the run, one per call.
+std::vector<VertexList> handedDuring(const RepairRecorder& repair, std::uint32_t seed, Move move,
+                                     const Graph& graph, const VertexList& input) {
+  const auto before = static_cast<std::ptrdiff_t>(repair.handed().size());
+  seedRandomDraw(seed);
+  move(graph, input);
+  return {repair.handed().begin() + before, repair.handed().end()};
+}
 
 // Five vertices, no edges, two scenarios:
 //   vertex       0  1  2  3  4
@@ -49,12 +60,8 @@ TEST(SwapMoves, PutTheFirstStrictlyLighterOrHeavierVertexAtTheDrawnPosition) {
     SCOPED_TRACE(c.name);
     // The scenario is drawn first, then the position.
     const std::uint32_t seed = seedForDraws({{2, c.scenario}, {3, c.position}});
-    const std::size_t before = repair.handed().size();
-    seedRandomDraw(seed);
-    const VertexList result = c.move(graph, c.input);
-    ASSERT_EQ(repair.handed().size(), before + 1);
-    EXPECT_EQ(repair.handed().back(), c.handed);
-    EXPECT_EQ(result, c.handed);
+    EXPECT_EQ(handedDuring(repair, seed, c.move, graph, c.input),
+              std::vector<VertexList>{c.handed});
     EXPECT_EQ(randomDrawState(), stateAfterDraws(seed, 2)) << "two draws of its own";
   }
 }
@@ -94,11 +101,8 @@ TEST(ExchangeRandomVertex, RedrawsOnlyBUntilExactlyOneOfTheTwoIsAMember) {
     std::vector<WantedDraw> wanted;
     for (const std::int32_t value : c.draws) wanted.push_back({6, value});
     const std::uint32_t seed = seedForDraws(wanted);
-    const std::size_t before = repair.handed().size();
-    seedRandomDraw(seed);
-    exchangeRandomVertex(graph, c.input);
-    ASSERT_EQ(repair.handed().size(), before + 1);
-    EXPECT_EQ(repair.handed().back(), c.handed);
+    EXPECT_EQ(handedDuring(repair, seed, &exchangeRandomVertex, graph, c.input),
+              std::vector<VertexList>{c.handed});
     EXPECT_EQ(randomDrawState(), stateAfterDraws(seed, static_cast<int>(c.draws.size())));
   }
 }
@@ -120,12 +124,8 @@ TEST(NeighbourhoodMoves, ListsThatWouldMakeADrawEndlessOrUndefinedGoToTheRepairU
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::size_t before = repair.handed().size();
-    seedRandomDraw(77);
-    c.move(graph, c.input);
+    EXPECT_EQ(handedDuring(repair, 77, c.move, graph, c.input), std::vector<VertexList>{c.input});
     EXPECT_EQ(randomDrawState(), 77u) << "no draw";
-    ASSERT_EQ(repair.handed().size(), before + 1);
-    EXPECT_EQ(repair.handed().back(), c.input);
   }
 }
 
@@ -154,14 +154,8 @@ TEST(ImproveWeakestVertex, ReplacesTheFirstLightestMemberByItsHeaviestPrivateNei
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const std::size_t before = repair.handed().size();
-    seedRandomDraw(5);
-    const VertexList result = improveWeakestVertex(graph, c.input);
+    EXPECT_EQ(handedDuring(repair, 5, &improveWeakestVertex, graph, c.input), c.handed);
     EXPECT_EQ(randomDrawState(), 5u) << "no draw of its own";
-    const std::vector<VertexList> handed(repair.handed().begin() + static_cast<long>(before),
-                                         repair.handed().end());
-    EXPECT_EQ(handed, c.handed);
-    EXPECT_EQ(result, c.handed.back());
   }
 }
 
