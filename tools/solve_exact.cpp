@@ -5,6 +5,7 @@
 #include <csignal>
 #include <cstdint>
 #include <exception>
+#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <limits>
@@ -12,6 +13,7 @@
 
 #include "model/graph.h"
 #include "search/exact_solver.h"
+#include "search/lp_export.h"
 #include "tool_options.h"
 
 namespace {
@@ -19,6 +21,7 @@ namespace {
 constexpr const char* kUsage =
     "usage: solve-exact INSTANCE [--time-limit S] [--scenario S] [--seed N]\n"
     "                   [--rounds N] [--print-solution] [--canonical]\n"
+    "       solve-exact INSTANCE --export-lp FILE\n"
     "\n"
     "Maximises the smallest scenario weight over the independent sets of the\n"
     "instance. Standard output: the value; with --print-solution a second line\n"
@@ -31,7 +34,8 @@ constexpr const char* kUsage =
     "  --seed N          seed of the local search (default 1)\n"
     "  --rounds N        local search rounds (default: chosen by the size)\n"
     "  --print-solution  print the set\n"
-    "  --canonical       among optimal sets, print the canonical one\n";
+    "  --canonical       among optimal sets, print the canonical one\n"
+    "  --export-lp FILE  write the robust MILP in LP format to FILE and stop\n";
 
 std::atomic<bool> stopRequested{false};
 
@@ -49,11 +53,12 @@ int main(int argc, char** argv) {
   robust_mis::ExactOptions options;
   bool printSolution = false;
   std::string instance;
+  std::string lpFile;
   try {
     if (argc < 2 || argv[1][0] == '-') throw UsageError("the instance file comes first");
     instance = argv[1];
     const ToolOptions parsed(argc - 1, argv + 1,
-                             {"--time-limit", "--scenario", "--seed", "--rounds"},
+                             {"--time-limit", "--scenario", "--seed", "--rounds", "--export-lp"},
                              {"--print-solution", "--canonical"});
     options.timeLimitSeconds = parsed.number("--time-limit", 0, 0);
     if (parsed.has("--scenario")) {
@@ -66,6 +71,7 @@ int main(int argc, char** argv) {
         "--rounds", 0, std::numeric_limits<std::int64_t>::max(), -1);
     printSolution = parsed.has("--print-solution");
     options.canonicalTies = parsed.has("--canonical");
+    lpFile = parsed.text("--export-lp", "");
   } catch (const UsageError& error) {
     std::cerr << "solve-exact: " << error.what() << "\n\n" << kUsage;
     return 2;
@@ -73,6 +79,13 @@ int main(int argc, char** argv) {
 
   try {
     const robust_mis::Graph graph(instance);
+    if (!lpFile.empty()) {
+      std::ofstream lp(lpFile);
+      robust_mis::writeRobustLp(graph, lp);
+      lp.close();
+      if (!lp) throw std::runtime_error(lpFile + ": cannot write the file");
+      return 0;
+    }
     options.stopFlag = &stopRequested;
     std::signal(SIGINT, requestStop);
     std::signal(SIGTERM, requestStop);
