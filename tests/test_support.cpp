@@ -10,12 +10,36 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "model/random_draw.h"
 #include "model/vertex_set.h"
 
 namespace robust_mis::testing {
 
 Graph graphFromText(std::string_view text, const std::string& name) {
   return Graph::fromText(text, name);
+}
+
+std::string randomInstance(int n, double p, int scenarios, unsigned seed) {
+  std::mt19937 rng(seed);
+  std::bernoulli_distribution edge(p);
+  std::uniform_int_distribution<int> weight(-3, 20);
+  std::ostringstream edges;
+  int m = 0;
+  for (int u = 0; u < n; ++u) {
+    for (int v = u + 1; v < n; ++v) {
+      if (edge(rng)) {
+        edges << "e " << u << ' ' << v << '\n';
+        ++m;
+      }
+    }
+  }
+  std::ostringstream text;
+  text << n << ' ' << m << ' ' << scenarios << '\n' << edges.str();
+  for (int s = 0; s < scenarios; ++s) {
+    for (int v = 0; v < n; ++v) text << weight(rng) << ' ';
+    text << '\n';
+  }
+  return text.str();
 }
 
 bool isIndependentSet(const Graph& graph, const VertexList& list) {
@@ -40,6 +64,36 @@ bool isMaximalIndependentSet(const Graph& graph, const VertexList& list) {
     if (!members.contains(v) && !members.meetsRow(graph.adjacency, v)) return false;
   }
   return true;
+}
+
+RepairRecorder::RepairRecorder(Graph& graph, RepairHook inner) {
+  graph.repairHook = [this, inner = std::move(inner)](const Graph& g, VertexList& list) {
+    handed_.push_back(list);
+    VertexList result = inner ? inner(g, list) : list;
+    returned_.push_back(result);
+    return result;
+  };
+}
+
+std::uint32_t seedForDraws(const std::vector<WantedDraw>& wanted) {
+  for (std::uint32_t seed = 0; seed < 100'000'000u; ++seed) {
+    seedRandomDraw(seed);
+    bool fits = true;
+    for (const WantedDraw& draw : wanted) {
+      if (randomDraw() % draw.bound != draw.value) {
+        fits = false;
+        break;
+      }
+    }
+    if (fits) return seed;
+  }
+  throw std::runtime_error("no seed below 10^8 gives the wanted draws");
+}
+
+std::uint32_t stateAfterDraws(std::uint32_t seed, int count) {
+  seedRandomDraw(seed);
+  for (int i = 0; i < count; ++i) randomDraw();
+  return randomDrawState();
 }
 
 TempDir::TempDir() {

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "model/graph.h"
 
@@ -10,12 +12,46 @@ namespace robust_mis::testing {
 // A graph loaded from instance text, as the loader reads a file.
 Graph graphFromText(std::string_view text, const std::string& name = "test.txt");
 
+// A random instance text: n vertices, each pair joined with probability p,
+// weights from -3 to 20 in every scenario; the same seed gives the same text.
+std::string randomInstance(int n, double p, int scenarios, unsigned seed);
+
 // No two distinct positions hold adjacent vertices, no vertex repeats, and
 // every vertex number is in range.
 bool isIndependentSet(const Graph& graph, const VertexList& list);
 
 // Independent, and every vertex outside the list has an edge into it.
 bool isMaximalIndependentSet(const Graph& graph, const VertexList& list);
+
+// Installs in graph.repairHook a repair that records a copy of every list
+// handed to it, passes the list on to `inner` and records what that returns.
+// Without `inner` the list comes back unchanged and no draw is taken. The
+// recorder must outlive every call through the hook.
+class RepairRecorder {
+ public:
+  explicit RepairRecorder(Graph& graph, RepairHook inner = {});
+  RepairRecorder(const RepairRecorder&) = delete;
+  RepairRecorder& operator=(const RepairRecorder&) = delete;
+  const std::vector<VertexList>& handed() const { return handed_; }
+  const std::vector<VertexList>& returned() const { return returned_; }
+
+ private:
+  std::vector<VertexList> handed_;
+  std::vector<VertexList> returned_;
+};
+
+// One wanted draw: randomDraw() % bound == value.
+struct WantedDraw {
+  std::int32_t bound;
+  std::int32_t value;
+};
+
+// The smallest seed whose first draws, in order, give the wanted values, so
+// that a test can set up the draws an operation will see.
+std::uint32_t seedForDraws(const std::vector<WantedDraw>& wanted);
+
+// The random state after `count` draws from `seed`.
+std::uint32_t stateAfterDraws(std::uint32_t seed, int count);
 
 // A fresh directory under the system's temporary directory, removed with the
 // object.

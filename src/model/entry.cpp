@@ -28,6 +28,7 @@ struct ProgramOptions {
   std::string instance = kDefaultInstance;
   std::string solutions;
   bool printSolution = false;
+  bool fill = false;
   double timeLimitSeconds = 0;
 };
 
@@ -55,6 +56,7 @@ int run(const ProgramOptions& options, std::ostream& out, std::ostream& err) {
   seedRandomDraw(options.seed ? *options.seed
                               : static_cast<std::uint32_t>(std::time(nullptr)));
   Graph graph(options.instance);
+  if (options.fill) graph.fillSwitch = 0;
 
   SearchOptions search;
   search.budget = options.budget;
@@ -98,6 +100,9 @@ int runProgram(int argc, const char* const* argv, std::ostream& out, std::ostrea
                  "G_standard_solutions_<instance file name> beside the instance");
   app.add_flag("--print-solution", options.printSolution,
                "Also print the best solution's vertices on a second line");
+  app.add_flag("--fill", options.fill,
+               "Top the initial population up to 30 distinct members with the mutation and the "
+               "neighbourhood moves before the first generation");
   app.add_option("--time-limit", options.timeLimitSeconds,
                  "Stop after this many seconds, checked between generations")
       ->check(CLI::PositiveNumber);

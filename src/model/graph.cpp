@@ -128,6 +128,10 @@ Graph Graph::fromText(std::string_view text, const std::string& fileName) {
                          std::to_string(absoluteSum) +
                          ", beyond the 32-bit range that sums of weights are formed in");
   }
+  graph.totalWeight.assign(static_cast<std::size_t>(n), 0);
+  for (const auto& row : graph.scenarioWeights) {
+    for (std::size_t v = 0; v < row.size(); ++v) graph.totalWeight[v] += row[v];
+  }
   return graph;
 }
 

@@ -81,6 +81,9 @@ class Graph {
   // scenarioWeights[s][v]: the weight of vertex v in scenario s.
   std::vector<std::vector<std::int32_t>> scenarioWeights;
   std::vector<std::int32_t> degree;
+  // Derived while loading: each vertex's weight summed over all scenarios, as
+  // a 32-bit sum (the repair and the mutation rank vertices by it).
+  std::vector<std::int32_t> totalWeight;
 };
 
 }  // namespace robust_mis

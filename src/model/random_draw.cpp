@@ -1,20 +1,39 @@
 #include "model/random_draw.h"
 
+#include <array>
 #include <cassert>
 
 namespace robust_mis {
 
 namespace {
-std::uint32_t state = 1;
+
+struct AffineStep {
+  std::uint32_t multiplier;
+  std::uint32_t increment;
+};
+
+// Step i advances the state by 2^i draws.
+constexpr std::array<AffineStep, 32> makePowerSteps() {
+  std::array<AffineStep, 32> steps{};
+  AffineStep step{detail::kDrawMultiplier, detail::kDrawIncrement};
+  for (auto& entry : steps) {
+    entry = step;
+    // Applying the step twice: a(a x + c) + c.
+    step = AffineStep{step.multiplier * step.multiplier, step.multiplier * step.increment + step.increment};
+  }
+  return steps;
+}
+
+constexpr std::array<AffineStep, 32> kPowerSteps = makePowerSteps();
+
 }  // namespace
 
-void seedRandomDraw(std::uint32_t seed) { state = seed; }
-
-std::uint32_t randomDrawState() { return state; }
-
-std::int32_t randomDraw() {
-  state = state * 214013u + 2531011u;
-  return static_cast<std::int32_t>((state >> 16) & 0x7FFFu);
+void skipRandomDraws(std::uint32_t count) {
+  std::uint32_t state = detail::randomDrawStateWord;
+  for (std::size_t bit = 0; count != 0; ++bit, count >>= 1) {
+    if (count & 1u) state = state * kPowerSteps[bit].multiplier + kPowerSteps[bit].increment;
+  }
+  detail::randomDrawStateWord = state;
 }
 
 std::int32_t uniformPosition(std::int32_t bound) {
@@ -34,6 +53,34 @@ std::int32_t uniformPosition(std::int32_t bound) {
     const auto second = static_cast<std::uint32_t>(randomDraw());
     const std::uint32_t d = (first << 15) | second;
     if (d < limit) return static_cast<std::int32_t>(d % range);
+  }
+}
+
+void BufferedDraws::refill(std::uint32_t from) {
+  // Eight interleaved chains, each stepping eight draws at a time, so the
+  // multiplications do not wait on one another.
+  constexpr std::size_t kLanes = 8;
+  std::uint32_t state = from;
+  for (std::size_t i = 0; i < kLanes; ++i) {
+    state = state * detail::kDrawMultiplier + detail::kDrawIncrement;
+    states_[i] = state;
+  }
+  const AffineStep jump = kPowerSteps[3];  // 8 draws
+  for (std::size_t i = kLanes; i < kBatch; ++i) {
+    states_[i] = states_[i - kLanes] * jump.multiplier + jump.increment;
+  }
+  next_ = 0;
+}
+
+void UniformPositionTable::reserve(std::int32_t maxBound) {
+  assert(maxBound <= 32768);
+  const auto wanted = static_cast<std::size_t>(maxBound) + 1;
+  if (entries_.size() >= wanted) return;
+  std::size_t bound = entries_.empty() ? 1 : entries_.size();
+  if (entries_.empty()) entries_.push_back(Entry{0, 0});
+  for (; bound < wanted; ++bound) {
+    const auto range = static_cast<std::uint32_t>(bound);
+    entries_.push_back(Entry{32768u - (32768u % range), (std::uint64_t{1} << 32) / range + 1});
   }
 }
 

@@ -1,5 +1,6 @@
 #include "operators/complement_rebuild.h"
 
+#include <bit>
 #include <vector>
 
 #include "construct/ranked_greedy.h"
@@ -7,25 +8,41 @@
 
 namespace robust_mis {
 
-VertexList complementRebuild(const Graph& graph, const VertexList& list) {
-  VertexSet members(graph.vertexCount);
-  for (const std::int32_t v : list) members.insert(v);
+// The member comes by value: the signature is the one the mutation slot and
+// the fill stage's operator table share (a copy of the member in).
+// NOLINTNEXTLINE(performance-unnecessary-value-param)
+VertexList complementRebuild(const Graph& graph, VertexList list) {
+  thread_local VertexSet members;
+  members.resize(graph.vertexCount);
+  bool distinct = true;
+  for (const std::int32_t v : list) {
+    distinct = distinct && !members.contains(v);
+    members.insert(v);
+  }
 
   // 1. Outside vertices with their scores. Appending keeps the arrays sized to
   // the outside vertices whatever the list holds.
   VertexList outside;
   std::vector<std::int32_t> scores;
+  outside.reserve(static_cast<std::size_t>(graph.vertexCount));
+  scores.reserve(static_cast<std::size_t>(graph.vertexCount));
+  const std::vector<std::uint64_t>& memberWords = members.words();
   for (std::int32_t v = 0; v < graph.vertexCount; ++v) {
     if (members.contains(v)) continue;
+    // The free degree subtracts one per list entry adjacent to v: for a list
+    // of distinct vertices that is the number of members in v's row.
     std::int32_t freeDegree = graph.degree[static_cast<std::size_t>(v)];
-    for (const std::int32_t u : list) {
-      if (graph.adjacency.test(v, u)) --freeDegree;
+    if (distinct) {
+      const std::uint64_t* row = graph.adjacency.rowWords(v);
+      for (std::size_t w = 0; w < memberWords.size(); ++w) {
+        freeDegree -= std::popcount(row[w] & memberWords[w]);
+      }
+    } else {
+      for (const std::int32_t u : list) {
+        if (graph.adjacency.test(v, u)) --freeDegree;
+      }
     }
-    std::uint32_t total = 0;
-    for (const auto& weights : graph.scenarioWeights) {
-      total += static_cast<std::uint32_t>(weights[static_cast<std::size_t>(v)]);
-    }
-    const auto totalWeight = static_cast<std::int32_t>(total);
+    const std::int32_t totalWeight = graph.totalWeight[static_cast<std::size_t>(v)];
     // The rounding rule is part of the scores' definition (ties and negative
     // quotients included), so it is kept as written rather than std::lround.
     // NOLINTBEGIN(bugprone-incorrect-roundings)

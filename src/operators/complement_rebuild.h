@@ -15,6 +15,6 @@ namespace robust_mis {
 //      only bring back vertices of the old member.
 // No draw of its own: its draws are those of the repair. The list should hold
 // distinct vertex numbers in range (population members do).
-VertexList complementRebuild(const Graph& graph, const VertexList& list);
+VertexList complementRebuild(const Graph& graph, VertexList list);
 
 }  // namespace robust_mis

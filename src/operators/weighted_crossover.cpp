@@ -1,5 +1,6 @@
 #include "operators/weighted_crossover.h"
 
+#include <algorithm>
 #include <cmath>
 #include <stdexcept>
 #include <vector>
@@ -51,13 +52,22 @@ VertexList weightedCrossover(const Graph& graph, const VertexList& parentA,
   checkInRange(graph, parentA);
   checkInRange(graph, parentB);
 
-  // 1. Marks.
-  std::vector<std::int8_t> marks(static_cast<std::size_t>(graph.vertexCount), kNeither);
-  for (const std::int32_t v : parentA) marks[static_cast<std::size_t>(v)] = kOnlyA;
+  // 1. Marks, kept only for the vertices of the parents: every other vertex
+  // has mark 0, takes its draw and is never inherited.
+  thread_local std::vector<std::int8_t> marks;
+  thread_local VertexList listed;
+  marks.resize(static_cast<std::size_t>(graph.vertexCount), kNeither);
+  listed.clear();
+  for (const std::int32_t v : parentA) {
+    if (marks[static_cast<std::size_t>(v)] == kNeither) listed.push_back(v);
+    marks[static_cast<std::size_t>(v)] = kOnlyA;
+  }
   for (const std::int32_t v : parentB) {
     std::int8_t& mark = marks[static_cast<std::size_t>(v)];
+    if (mark == kNeither) listed.push_back(v);
     mark = (mark == kOnlyA || mark == kBoth) ? kBoth : kOnlyB;
   }
+  std::sort(listed.begin(), listed.end());
 
   // 2-3. Scores and shares.
   const double scoreA = parentScore(graph, parentA);
@@ -76,17 +86,23 @@ VertexList weightedCrossover(const Graph& graph, const VertexList& parentA,
     return aOwnsTheLowDraws ? draw < threshold : draw >= threshold;
   };
 
-  // 4. Vertex loop.
+  // 4. Vertex loop in increasing order. The draws of the unlisted vertices in
+  // between are skipped over in one step each.
   VertexList child;
-  for (std::int32_t v = 0; v < graph.vertexCount; ++v) {
-    const std::int8_t mark = marks[static_cast<std::size_t>(v)];
+  std::int32_t next = 0;  // the first vertex whose draw is not yet accounted for
+  for (const std::int32_t v : listed) {
+    skipRandomDraws(static_cast<std::uint32_t>(v - next));
+    next = v + 1;
+    std::int8_t& mark = marks[static_cast<std::size_t>(v)];
     if (mark == kBoth) {
       child.push_back(v);
-      continue;
+    } else {
+      const bool chooseA = choosesA(randomDraw());
+      if ((chooseA && mark == kOnlyA) || (!chooseA && mark == kOnlyB)) child.push_back(v);
     }
-    const bool chooseA = choosesA(randomDraw());
-    if ((chooseA && mark == kOnlyA) || (!chooseA && mark == kOnlyB)) child.push_back(v);
+    mark = kNeither;
   }
+  skipRandomDraws(static_cast<std::uint32_t>(graph.vertexCount - next));
 
   // 5. Repair.
   return graph.repairHook(graph, child);

@@ -9,6 +9,7 @@
 #include "model/robust_value.h"
 #include "operators/complement_rebuild.h"
 #include "operators/weighted_crossover.h"
+#include "population/fill_population.h"
 #include "population/seed_population.h"
 #include "population/standard_solutions.h"
 #include "search/selection.h"
@@ -67,11 +68,14 @@ Solution runSearch(Graph& graph, const SearchOptions& options, SearchStats* stat
   installOperators(graph, options);
   Population population = graph.seedHook(graph);
 
-  // Preparation 3 is the fill stage; the generations need four distinct members.
+  // Preparation 3: the fill stage, when switched on. The generations need
+  // four distinct members, which a fill stage that gave up may not reach.
+  if (graph.fillSwitch >= 0) fillPopulation(graph, population);
   if (population.size() < 4) {
     throw SearchError("the population has " + std::to_string(population.size()) +
-                      " members, but parent selection needs at least 4 distinct members (the seed "
-                      "population holds 3 per scenario)");
+                      " members, but the search needs at least 4 (the seed population holds 3 "
+                      "per scenario, so an instance with one scenario has only 3); run with "
+                      "--fill to top it up to 30 members");
   }
 
   // Preparation 4: the initial best is the first member of highest value. Each

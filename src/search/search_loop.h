@@ -66,7 +66,8 @@ class SearchError : public std::runtime_error {
 //      replaced by the mutation slot's rebuild of it (whatever its value), the
 //      counter grows by one more, and a strictly better result becomes the best;
 //   6. the counter grows by one; the run ends when it reaches the budget.
-// Throws SearchError when the population has fewer than four members, and
+// Throws SearchError when the population has fewer than four members after
+// the fill stage, and
 // passes on the errors of the seed slot (an unreadable companion file).
 Solution runSearch(Graph& graph, const SearchOptions& options = {}, SearchStats* stats = nullptr);
 

@@ -5,7 +5,6 @@
 #include <algorithm>
 #include <map>
 #include <random>
-#include <sstream>
 
 #include "model/random_draw.h"
 #include "model/robust_value.h"
@@ -16,31 +15,10 @@ namespace {
 
 using testing::graphFromText;
 using testing::isMaximalIndependentSet;
+using testing::randomInstance;
 
-VertexList repairCopy(const Graph& graph, VertexList list) { return repairAndComplete(graph, list); }
-
-// A random instance text: n vertices, each pair an edge with probability p.
-std::string randomInstance(int n, double p, int scenarios, unsigned seed) {
-  std::mt19937 rng(seed);
-  std::bernoulli_distribution edge(p);
-  std::uniform_int_distribution<int> weight(-3, 20);
-  std::ostringstream edges;
-  int m = 0;
-  for (int u = 0; u < n; ++u) {
-    for (int v = u + 1; v < n; ++v) {
-      if (edge(rng)) {
-        edges << "e " << u << ' ' << v << '\n';
-        ++m;
-      }
-    }
-  }
-  std::ostringstream text;
-  text << n << ' ' << m << ' ' << scenarios << '\n' << edges.str();
-  for (int s = 0; s < scenarios; ++s) {
-    for (int v = 0; v < n; ++v) text << weight(rng) << ' ';
-    text << '\n';
-  }
-  return text.str();
+VertexList repairCopy(const Graph& graph, VertexList list) {
+  return repairAndComplete(graph, list);
 }
 
 TEST(RepairAndComplete, AlwaysGivesAMaximalIndependentSetHoldingTheTakenListedVertices) {

@@ -30,6 +30,7 @@ TEST(CommandLine, GoldenRunsOnTheSmallFixture) {
       {"--seed 3 --budget 500 --print-solution", "103\n9 10 11 5 0 7 16\n"},
       {"--seed 7 --print-solution", "104\n8 9 23 12 19 5 22\n"},
       {"--seed 1 --budget 500", "95\n"},
+      {"--seed 5 --budget 3000 --fill --print-solution", "104\n8 9 23 5 12 22 19\n"},
   };
   for (const auto& c : cases) {
     const auto result = runCommand(onSmall(c.options));
@@ -54,6 +55,21 @@ TEST(CommandLine, PrintedSolutionIsAnIndependentSetOfThePrintedValue) {
     EXPECT_EQ(runCommand(onSmall("--budget 3000 --print-solution --seed " + std::to_string(seed))).out,
               result.out);
   }
+}
+
+TEST(CommandLine, FillLetsASingleScenarioInstanceBeSearched) {
+  testing::TempDir dir;
+  const std::string instance = dir.write("one.txt", "5 4 1 e 0 1 e 1 2 e 2 3 e 3 4 4 5 6 2 8\n");
+  dir.write("G_standard_solutions_one.txt", "0,0 2 4 ,18\n");
+  const auto refused = runCommand(kProgram + " --seed 3 --budget 100 --instance " + instance);
+  EXPECT_EQ(refused.status, 1);
+  EXPECT_EQ(refused.out, "");
+  EXPECT_NE(refused.err.find("run with --fill"), std::string::npos) << refused.err;
+
+  const auto filled =
+      runCommand(kProgram + " --seed 3 --budget 100 --fill --print-solution --instance " + instance);
+  EXPECT_EQ(filled.status, 0) << filled.err;
+  EXPECT_EQ(filled.out, "18\n4 2 0\n");
 }
 
 TEST(CommandLine, WithoutArgumentsReadsTheDefaultFilesOfTheWorkingDirectory) {

@@ -1,0 +1,95 @@
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <vector>
+
+#include "model/graph.h"
+
+namespace robust_mis {
+
+// How an exact solve ended.
+enum class ExactStatus {
+  kOptimal,      // the set's value is proven to be the largest
+  kTimeLimit,    // the time limit ran out first
+  kInterrupted,  // the stop flag was raised first
+  kNodeLimit,    // the node limit was reached first
+};
+
+// "optimal", "time limit", "interrupted" or "node limit".
+const char* exactStatusName(ExactStatus status);
+
+struct ExactOptions {
+  // Wall-clock limit for the whole solve, local search included; 0 means none.
+  double timeLimitSeconds = 0;
+  // When not null, polled during the solve (at least every few milliseconds);
+  // once it reads true the solve stops and reports what it has, for instance
+  // from a SIGINT or SIGTERM handler that stores true.
+  const std::atomic<bool>* stopFlag = nullptr;
+  // Stop after about this many branch-and-bound nodes (checked every 1024);
+  // 0 means none. Unlike a time limit, it ends a solve at the same point on
+  // every machine.
+  std::uint64_t nodeLimit = 0;
+  // The scenarios whose minimum is maximised, by number; empty means all. The
+  // companion builder solves one scenario at a time.
+  std::vector<std::int32_t> scenarios;
+  // Further sets for the first incumbent (original vertex numbers), for
+  // instance the companion file's lists. Each must be an independent set of
+  // distinct vertices in range.
+  Population startLists;
+  // Seed of the local search's own generator; the process-wide randomDraw
+  // stream is never touched.
+  std::uint64_t localSearchSeed = 1;
+  // Perturbation rounds of the local search; a negative number chooses
+  // 20 x (number of vertices) rounds, at most 200000.
+  std::int64_t localSearchRounds = -1;
+  // Among the optimal sets, return the one decided vertex by vertex in
+  // ascending order, a vertex being taken when some optimal set holds it
+  // together with the vertices taken before (only vertices with a positive
+  // weight in some chosen scenario are considered). This makes the set
+  // independent of the search order, at the price of further searches.
+  bool canonicalTies = false;
+};
+
+struct ExactResult {
+  // The robust value of `vertices`: the smallest of its chosen scenario sums
+  // (0 for the empty set).
+  std::int64_t value = 0;
+  // An independent set, original vertex numbers, ascending.
+  VertexList vertices;
+  // No independent set has a larger robust value. Equals `value` when optimal.
+  std::int64_t bound = 0;
+  ExactStatus status = ExactStatus::kOptimal;
+  // Branch-and-bound nodes visited (canonical tie-breaking included).
+  std::uint64_t nodes = 0;
+  // Wall-clock seconds of the whole solve.
+  double seconds = 0;
+};
+
+// (bound - value) / max(|value|, 1): 0 when optimal.
+double relativeGap(const ExactResult& result);
+
+// Maximises, over the independent sets S of the graph, the smallest over the
+// chosen scenarios of the weight of S (weights summed in 64 bits).
+//
+//   1. Reduce the instance (see RobustProblem): vertices that help in no
+//      scenario are dropped, isolated harmless ones fixed in the set.
+//   2. First incumbent: the best of the weight and weight-per-degree greedy
+//      seeds, the start lists and the empty set, improved by an iterated local
+//      search (robustLocalSearch).
+//   3. Branch and bound over bit sets of candidates. At each node the
+//      candidates are covered greedily by cliques of the graph; an independent
+//      set takes at most one vertex of a clique, so for a weighting the clique
+//      contributes at most its largest positive weight. The weightings are the
+//      scenarios and convex combinations of them (the robust value of a set is
+//      at most its value under any such combination); the node's bound is the
+//      smallest over them. The bound of every prefix of the cover order gives
+//      the branching order: vertices are tried from the last, and those whose
+//      prefix bound cannot beat the incumbent are never branched on.
+//   4. When the time limit or the stop flag ends the search, the bound is the
+//      largest of the incumbent and the bounds of the parts left unexplored.
+//
+// Throws std::invalid_argument for a bad scenario number or start list.
+ExactResult solveExact(const Graph& graph, const ExactOptions& options = {});
+
+}  // namespace robust_mis

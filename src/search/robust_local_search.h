@@ -1,0 +1,40 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "search/robust_problem.h"
+
+namespace robust_mis {
+
+struct LocalSearchOptions {
+  // Perturbation rounds after the first descent; 0 runs the descent only.
+  std::int64_t rounds = 0;
+  // Seed of the search's own SplitMix64 stream (randomDraw is not touched).
+  std::uint64_t seed = 1;
+  // Checked before every round; the search returns its best when it says yes.
+  std::function<bool()> shouldStop;
+};
+
+// Iterated local search for the max-min objective on a RobustProblem.
+//
+// Sets are compared by their robust value (the smallest scenario sum), ties by
+// the total of all scenario sums. From the best of the `starts` (independent
+// sets of kept vertices; an empty list of starts means the empty set):
+//   1. descent: repeatedly apply an improving move until there is none. A move
+//      puts in a vertex outside the set that has at most two neighbours in it
+//      and takes those neighbours out (an add, a 1-1 swap or a 1-2 swap).
+//      Candidates are tried in a cyclic order from a random start, and the
+//      first improving one is taken;
+//   2. each round forces one random outside vertex (sometimes two or three)
+//      into the set, dropping its neighbours, and descends again. The result
+//      replaces the current set when its robust value is not lower; otherwise
+//      the round is undone.
+// Returns the best set met, as kept vertex numbers, ascending. The same
+// problem, starts and options give the same result.
+std::vector<std::int32_t> robustLocalSearch(const RobustProblem& problem,
+                                            const std::vector<std::vector<std::int32_t>>& starts,
+                                            const LocalSearchOptions& options);
+
+}  // namespace robust_mis

@@ -1,0 +1,64 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "model/graph.h"
+
+namespace robust_mis {
+
+// The instance as the exact solver and its local search see it: the graph
+// restricted to the vertices that can help, renumbered, with 64-bit weights
+// for a chosen subset of the scenarios.
+//
+// Reductions, both safe for the max-min objective:
+//   - a vertex whose weight is 0 or less in every chosen scenario is dropped:
+//     leaving it out of any set lowers no scenario's sum;
+//   - a vertex without neighbours whose weights are all 0 or more (and not all
+//     0) is fixed: adding it to any set raises no sum's rival and lowers none.
+// A record that joins a vertex to itself is ignored, as everywhere in the
+// system: the independence of a set concerns pairs of distinct vertices.
+//
+// The remaining vertices are numbered 0..vertexCount-1 by total weight over
+// the chosen scenarios, heaviest first (ties: lower original number first).
+struct RobustProblem {
+  std::int32_t vertexCount = 0;
+  std::int32_t scenarioCount = 0;
+  // 64-bit words per bit row.
+  std::size_t words = 0;
+  // Row v: the neighbours of v among the kept vertices (never v itself).
+  std::vector<std::uint64_t> adjacency;
+  // Row v: the kept vertices other than v that are not neighbours of v.
+  std::vector<std::uint64_t> nonAdjacency;
+  std::vector<std::vector<std::int32_t>> neighbours;
+  // weights[v * scenarioCount + s]: weight of kept vertex v in chosen scenario s.
+  std::vector<std::int64_t> weights;
+  // The original number of each kept vertex.
+  std::vector<std::int32_t> originalVertex;
+  // Original numbers of the fixed vertices, ascending, and their sums per
+  // chosen scenario.
+  std::vector<std::int32_t> fixedVertices;
+  std::vector<std::int64_t> fixedSums;
+
+  const std::uint64_t* adjacencyRow(std::int32_t v) const {
+    return adjacency.data() + static_cast<std::size_t>(v) * words;
+  }
+  const std::uint64_t* nonAdjacencyRow(std::int32_t v) const {
+    return nonAdjacency.data() + static_cast<std::size_t>(v) * words;
+  }
+  const std::int64_t* weightsOf(std::int32_t v) const {
+    return weights.data() + static_cast<std::size_t>(v) * static_cast<std::size_t>(scenarioCount);
+  }
+};
+
+// Builds the problem for the scenarios listed in `scenarios` (each in
+// 0..graph.scenarioCount-1, in the order given; empty means all, in order).
+// Throws std::invalid_argument for a scenario number out of range or repeated.
+RobustProblem makeRobustProblem(const Graph& graph, const std::vector<std::int32_t>& scenarios);
+
+// The original vertex numbers of a set of kept vertices together with the
+// fixed vertices, ascending.
+VertexList originalSet(const RobustProblem& problem, const std::vector<std::int32_t>& kept);
+
+}  // namespace robust_mis

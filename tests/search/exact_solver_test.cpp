@@ -1,0 +1,247 @@
+#include "search/exact_solver.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "model/random_draw.h"
+#include "model/random_instance.h"
+#include "search/brute_force.h"
+#include "test_support.h"
+
+namespace robust_mis {
+namespace {
+
+using testing::allScenarios;
+using testing::bruteForce;
+using testing::BruteForce;
+using testing::graphFromText;
+using testing::isIndependentSet;
+using testing::robustValueOf;
+
+struct RandomCase {
+  std::int32_t vertices;
+  std::int32_t edges;
+  std::int32_t scenarios;
+  std::int32_t minWeight;
+  std::int32_t maxWeight;
+};
+
+// Densities from empty to complete, one to five scenarios, weights of both
+// signs; each shape is drawn with a few seeds.
+const RandomCase kRandomCases[] = {
+    {12, 0, 2, -5, 20},    {14, 0, 1, 1, 9},     {10, 45, 3, -10, 30}, {8, 28, 1, 1, 5},
+    {18, 30, 1, -3, 20},   {18, 60, 2, -10, 40}, {20, 40, 3, 1, 100},  {20, 100, 5, -20, 50},
+    {22, 60, 4, -5, 15},   {24, 90, 3, 0, 3},    {24, 150, 5, -50, 60}, {24, 250, 2, 1, 100},
+    {16, 110, 5, -30, 30}, {21, 20, 4, -2, 10},
+};
+
+Graph randomGraph(const RandomCase& c, std::uint64_t seed) {
+  const InstanceShape shape{c.vertices, c.edges, c.scenarios, c.minWeight, c.maxWeight, seed};
+  return graphFromText(randomInstanceText(shape));
+}
+
+std::string describe(const RandomCase& c, std::uint64_t seed) {
+  return std::to_string(c.vertices) + " vertices, " + std::to_string(c.edges) + " edges, " +
+         std::to_string(c.scenarios) + " scenarios, weights " + std::to_string(c.minWeight) +
+         ".." + std::to_string(c.maxWeight) + ", seed " + std::to_string(seed);
+}
+
+void expectProvenOptimal(const Graph& graph, const ExactResult& result,
+                         const std::vector<std::int32_t>& scenarios, std::int64_t optimum) {
+  EXPECT_EQ(result.status, ExactStatus::kOptimal);
+  EXPECT_EQ(result.value, optimum);
+  EXPECT_EQ(result.bound, optimum);
+  EXPECT_TRUE(isIndependentSet(graph, result.vertices));
+  EXPECT_TRUE(std::is_sorted(result.vertices.begin(), result.vertices.end()));
+  EXPECT_EQ(robustValueOf(graph, result.vertices, scenarios), result.value);
+}
+
+TEST(ExactSolver, AgreesWithBruteForceOnSmallRandomGraphs) {
+  for (const RandomCase& c : kRandomCases) {
+    for (std::uint64_t seed = 1; seed <= 4; ++seed) {
+      SCOPED_TRACE(describe(c, seed));
+      const Graph graph = randomGraph(c, seed);
+      const auto scenarios = allScenarios(graph);
+      const BruteForce expected = bruteForce(graph, scenarios);
+      expectProvenOptimal(graph, solveExact(graph), scenarios, expected.optimum);
+      ExactOptions canonical;
+      canonical.canonicalTies = true;
+      const ExactResult result = solveExact(graph, canonical);
+      expectProvenOptimal(graph, result, scenarios, expected.optimum);
+      EXPECT_EQ(result.vertices, expected.canonical);
+    }
+  }
+}
+
+TEST(ExactSolver, OneScenarioIsAMaximumWeightIndependentSet) {
+  for (const RandomCase& c : kRandomCases) {
+    SCOPED_TRACE(describe(c, 7));
+    const Graph graph = randomGraph(c, 7);
+    for (std::int32_t s = 0; s < graph.scenarioCount; ++s) {
+      SCOPED_TRACE("scenario " + std::to_string(s));
+      const BruteForce expected = bruteForce(graph, {s});
+      ExactOptions options;
+      options.scenarios = {s};
+      options.canonicalTies = true;
+      const ExactResult result = solveExact(graph, options);
+      expectProvenOptimal(graph, result, {s}, expected.optimum);
+      EXPECT_EQ(result.vertices, expected.canonical);
+    }
+  }
+}
+
+TEST(ExactSolver, SmallGraphsWithKnownAnswers) {
+  struct Case {
+    const char* name;
+    const char* text;
+    std::int64_t value;
+    VertexList canonical;
+  } cases[] = {
+      // 0 - 1 - 2 - 3: the ends and the middle compete in two scenarios.
+      {"path", "4 3 2 e 0 1 e 1 2 e 2 3  5 3 8 1  2 7 4 6", 6, {0, 2}},
+      // Every vertex negative somewhere: the empty set, value 0, is best.
+      {"negative somewhere", "3 1 2 e 0 1  5 -1 3  -2 4 -5", 0, {}},
+      // Here the empty set ties with {1, 2}, which the tie rule prefers.
+      {"tie with the empty set", "3 1 2 e 0 1  5 -1 3  -2 4 -4", 0, {1, 2}},
+      // No edges: all vertices that help and never hurt are taken at once;
+      // vertex 2 hurts scenario 1 more than it helps the minimum.
+      {"no edges", "4 0 2  3 0 9 2  4 0 -20 1", 5, {0, 3}},
+      // A triangle with a tail: 0, 1, 2 pairwise adjacent, 3 joined to 2.
+      {"triangle", "4 4 1 e 0 1 e 0 2 e 1 2 e 2 3  4 4 9 5", 9, {0, 3}},
+      // A record joining a vertex to itself does not bar it from a set.
+      {"self-join", "2 1 1 e 1 1  2 3", 5, {0, 1}},
+      // The complete graph: the vertex of best minimum alone.
+      {"complete", "3 3 2 e 0 1 e 0 2 e 1 2  9 5 6  1 5 7", 6, {2}},
+      {"no vertices", "0 0 3", 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Graph graph = graphFromText(c.text);
+    ExactOptions options;
+    options.canonicalTies = true;
+    const ExactResult result = solveExact(graph, options);
+    EXPECT_EQ(result.status, ExactStatus::kOptimal);
+    EXPECT_EQ(result.value, c.value);
+    EXPECT_EQ(result.bound, c.value);
+    EXPECT_EQ(result.vertices, c.canonical);
+  }
+}
+
+// 120 vertices, sparse: far too large to finish within a few thousand nodes.
+Graph hardGraph() { return graphFromText(randomInstanceText({120, 700, 4, 1, 100, 3})); }
+
+// 60 vertices: some ten thousand nodes to prove the optimum.
+Graph mediumGraph() { return graphFromText(randomInstanceText({60, 250, 3, -10, 100, 5})); }
+
+ExactOptions limited(double seconds, const std::atomic<bool>* flag, std::uint64_t nodes) {
+  ExactOptions options;
+  options.timeLimitSeconds = seconds;
+  options.stopFlag = flag;
+  options.nodeLimit = nodes;
+  return options;
+}
+
+TEST(ExactSolver, StopsAtTheLimitsWithAValidSetAndABound) {
+  const Graph graph = hardGraph();
+  const auto scenarios = allScenarios(graph);
+  std::atomic<bool> raised{true};
+  struct Case {
+    const char* status;
+    ExactOptions options;
+  } cases[] = {
+      {"time limit", limited(1e-9, nullptr, 0)},
+      {"interrupted", limited(0, &raised, 0)},
+      {"node limit", limited(0, nullptr, 3000)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.status);
+    const ExactResult result = solveExact(graph, c.options);
+    EXPECT_STREQ(exactStatusName(result.status), c.status);
+    EXPECT_TRUE(isIndependentSet(graph, result.vertices));
+    EXPECT_EQ(robustValueOf(graph, result.vertices, scenarios), result.value);
+    EXPECT_GT(result.bound, result.value);
+    EXPECT_GT(relativeGap(result), 0.0);
+  }
+}
+
+TEST(ExactSolver, BoundAtANodeLimitIsNeverBelowTheOptimum) {
+  // Stops the same search at many points of its tree; each reported bound
+  // must still cover the optimum found by the full search.
+  const Graph graph = mediumGraph();
+  ExactOptions options;
+  options.localSearchRounds = 0;
+  const ExactResult full = solveExact(graph, options);
+  ASSERT_EQ(full.status, ExactStatus::kOptimal);
+  ASSERT_GT(full.nodes, 10000u);
+  for (std::uint64_t limit = 1024; limit < full.nodes; limit += 1024 * 2) {
+    SCOPED_TRACE("node limit " + std::to_string(limit));
+    options.nodeLimit = limit;
+    const ExactResult cut = solveExact(graph, options);
+    EXPECT_EQ(cut.status, ExactStatus::kNodeLimit);
+    EXPECT_LE(cut.value, full.value);
+    EXPECT_GE(cut.bound, full.value);
+  }
+}
+
+TEST(ExactSolver, StartListsAreCheckedAndUsed) {
+  const Graph path = graphFromText("4 3 2 e 0 1 e 1 2 e 2 3  5 3 8 1  2 7 4 6");
+  struct Case {
+    Population lists;
+    const char* message;
+  } bad[] = {
+      {{{0, 1}}, "start list 0: vertices 1 and 0 are adjacent"},
+      {{{}, {4}}, "start list 1: vertex 4 is out of range"},
+      {{{2, 2}}, "start list 0: vertex 2 is listed twice"},
+  };
+  for (const auto& c : bad) {
+    SCOPED_TRACE(c.message);
+    ExactOptions options;
+    options.startLists = c.lists;
+    try {
+      solveExact(path, options);
+      ADD_FAILURE() << "no error";
+    } catch (const std::invalid_argument& error) {
+      EXPECT_EQ(std::string(error.what()), c.message);
+    }
+  }
+  // Stopped at once, the solve still reports the best start list.
+  const Graph graph = mediumGraph();
+  const ExactResult full = solveExact(graph);
+  ASSERT_EQ(full.status, ExactStatus::kOptimal);
+  ExactOptions stopped = limited(1e-9, nullptr, 0);
+  stopped.startLists = {full.vertices};
+  stopped.localSearchRounds = 0;
+  EXPECT_EQ(solveExact(graph, stopped).value, full.value);
+}
+
+TEST(ExactSolver, IsDeterministicAndLeavesTheSharedRandomSourceAlone) {
+  const Graph graph = hardGraph();
+  seedRandomDraw(99);
+  ExactOptions options = limited(0, nullptr, 5000);
+  options.localSearchSeed = 4;
+  const ExactResult first = solveExact(graph, options);
+  const ExactResult second = solveExact(graph, options);
+  EXPECT_EQ(randomDrawState(), 99u);
+  EXPECT_EQ(first.vertices, second.vertices);
+  EXPECT_EQ(first.bound, second.bound);
+  EXPECT_EQ(first.nodes, second.nodes);
+}
+
+TEST(ExactSolver, RejectsBadScenarioNumbers) {
+  const Graph graph = graphFromText("2 0 2  1 2  3 4");
+  for (const auto& scenarios : {std::vector<std::int32_t>{2}, {-1}, {1, 1}}) {
+    SCOPED_TRACE(::testing::PrintToString(scenarios));
+    ExactOptions options;
+    options.scenarios = scenarios;
+    EXPECT_THROW(solveExact(graph, options), std::invalid_argument);
+  }
+}
+
+}  // namespace
+}  // namespace robust_mis

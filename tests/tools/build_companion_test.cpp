@@ -1,0 +1,93 @@
+#include <gtest/gtest.h>
+
+#include <sstream>
+#include <string>
+
+#include "model/random_instance.h"
+#include "model/text_file.h"
+#include "population/standard_solutions.h"
+#include "search/brute_force.h"
+#include "test_support.h"
+
+namespace robust_mis {
+namespace {
+
+using testing::graphFromText;
+using testing::runCommand;
+using testing::TempDir;
+
+const std::string kTool = ROBUST_MIS_BUILD_COMPANION;
+
+TEST(BuildCompanionTool, WritesEachScenariosCanonicalOptimum) {
+  const InstanceShape shapes[] = {
+      {16, 20, 3, -10, 40, 1}, {20, 80, 4, 1, 30, 2}, {22, 150, 2, -5, 5, 3}, {12, 0, 2, -3, 3, 4},
+  };
+  const TempDir dir;
+  for (const InstanceShape& shape : shapes) {
+    SCOPED_TRACE(std::to_string(shape.vertexCount) + " vertices, seed " +
+                 std::to_string(shape.seed));
+    const std::string text = randomInstanceText(shape);
+    const std::string instance = dir.write("instance.txt", text);
+    const std::string companion = standardSolutionsFileName(instance);
+    const auto run = runCommand(kTool + " " + instance + " --output " + companion);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.err, "");
+
+    const Graph graph = graphFromText(text, instance);
+    const Population lists = loadStandardSolutions(graph);
+    ASSERT_EQ(lists.size(), static_cast<std::size_t>(shape.scenarioCount));
+    std::string expected;
+    for (std::int32_t s = 0; s < shape.scenarioCount; ++s) {
+      const auto brute = testing::bruteForce(graph, {s});
+      EXPECT_EQ(lists[s], brute.canonical) << "scenario " << s;
+      std::ostringstream line;
+      line << s << ',';
+      for (const std::int32_t v : brute.canonical) line << v << ' ';
+      line << ',' << brute.optimum << '\n';
+      expected += line.str();
+    }
+    EXPECT_EQ(readTextFile(companion), expected);
+    EXPECT_EQ(runCommand(kTool + " " + instance).out, expected);
+  }
+}
+
+TEST(BuildCompanionTool, AtTheTimeLimitWritesTheBestFoundAndSaysSo) {
+  const TempDir dir;
+  const std::string text = randomInstanceText({150, 800, 2, 1, 100, 5});
+  const std::string instance = dir.write("hard.txt", text);
+  const auto run = runCommand(kTool + " " + instance + " --time-limit 0.000001");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("scenario 0: time limit"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("scenario 1: time limit"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("not proven optimal (bound "), std::string::npos) << run.err;
+  // The lines still hold independent sets: the reader checks them.
+  const Graph graph = graphFromText(text, instance);
+  const Population lists = parseStandardSolutions(run.out, 2, "out");
+  EXPECT_NO_THROW(checkStandardSolutions(graph, lists, "out"));
+  EXPECT_FALSE(lists[0].empty());
+}
+
+TEST(BuildCompanionTool, ReportsUnreadableInputAndBadArguments) {
+  const TempDir dir;
+  const std::string broken = dir.write("broken.txt", "3 1 1 e 0 7 1 1 1");
+  struct Case {
+    std::string arguments;
+    int status;
+    std::string message;
+  } cases[] = {
+      {dir.path() + "/missing.txt", 1, "missing.txt: Ne mogu otvoriti datoteku"},
+      {broken, 1, "broken.txt:1: vertex v of edge record 1 (of 1) is 7, outside 0..2"},
+      {"", 2, "the instance file comes first"},
+      {broken + " --time-limit soon", 2, "--time-limit needs a number"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const auto result = runCommand(kTool + " " + c.arguments);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "");
+  }
+}
+
+}  // namespace
+}  // namespace robust_mis

@@ -1,0 +1,60 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "model/random_instance.h"
+#include "model/text_file.h"
+#include "test_support.h"
+
+namespace robust_mis {
+namespace {
+
+using testing::runCommand;
+using testing::TempDir;
+
+const std::string kTool = ROBUST_MIS_GENERATE_INSTANCE;
+
+TEST(GenerateInstanceTool, WritesTheGeneratorsTextToOutputOrFile) {
+  const std::string arguments =
+      " --vertices 40 --edges 300 --scenarios 3 --seed 12 --min-weight -5 --max-weight 20";
+  const auto first = runCommand(kTool + arguments);
+  const auto second = runCommand(kTool + arguments);
+  ASSERT_EQ(first.status, 0) << first.err;
+  EXPECT_EQ(first.out, second.out);
+  EXPECT_EQ(first.out, randomInstanceText({40, 300, 3, -5, 20, 12}));
+  const TempDir dir;
+  const std::string file = dir.path() + "/instance.txt";
+  const auto written = runCommand(kTool + arguments + " --output " + file);
+  ASSERT_EQ(written.status, 0) << written.err;
+  EXPECT_EQ(written.out, "");
+  EXPECT_EQ(readTextFile(file), first.out);
+  // Defaults: one scenario, weights 1..100, seed 1.
+  EXPECT_EQ(runCommand(kTool + " --vertices 9 --edges 5").out, randomInstanceText({9, 5, 1, 1, 100, 1}));
+}
+
+TEST(GenerateInstanceTool, RejectsBadArgumentsWithAMessage) {
+  struct Case {
+    const char* arguments;
+    int status;
+    const char* message;
+  } cases[] = {
+      {"--vertices 4", 2, "--vertices and --edges are required"},
+      {"--vertices 4 --edges 7", 2, "the edge count 7 is outside 0..6 for 4 vertices"},
+      {"--vertices 4 --edges x", 2, "--edges needs a whole number, not \"x\""},
+      {"--vertices 4 --edges 2 --seed -1", 2, "--seed needs a whole number, not \"-1\""},
+      {"--vertices 4 --edges 2 --colour red", 2, "unknown option \"--colour\""},
+      {"--vertices 4 --edges 2 --edges 3", 2, "--edges is given twice"},
+      {"--vertices 4 --edges 2 --output /nonexistent/dir/x.txt", 1,
+       "/nonexistent/dir/x.txt: cannot write the file"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const auto result = runCommand(kTool + " " + c.arguments);
+    EXPECT_EQ(result.status, c.status);
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+    EXPECT_EQ(result.out, "");
+  }
+}
+
+}  // namespace
+}  // namespace robust_mis

@@ -1,0 +1,93 @@
+// build-companion: writes the companion file of an instance, one line per
+// scenario with an exact maximum-weight independent set of that scenario.
+
+#include <cstdint>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+
+#include "model/graph.h"
+#include "search/exact_solver.h"
+#include "tool_options.h"
+
+namespace {
+
+constexpr const char* kUsage =
+    "usage: build-companion INSTANCE [--output FILE] [--time-limit S]\n"
+    "\n"
+    "For each scenario s of the instance, in order, solves the maximum-weight\n"
+    "independent set of that scenario's weights exactly and writes the line\n"
+    "  s,v1 v2 ... ,W\n"
+    "(the scenario number, a comma, the vertices in ascending order each followed\n"
+    "by one blank, a comma, the set's weight). Among several optimal sets the\n"
+    "canonical one is written: vertices are decided in ascending order, each\n"
+    "taken when some optimal set holds it together with those taken before;\n"
+    "vertices of weight 0 or less are never listed.\n"
+    "\n"
+    "The program expects the file named G_standard_solutions_ followed by the\n"
+    "instance's file name, next to the instance.\n"
+    "\n"
+    "  --output FILE   write to FILE instead of standard output\n"
+    "  --time-limit S  seconds allowed per scenario (decimal; 0, the default, is\n"
+    "                  none). A scenario that runs out writes the best set found;\n"
+    "                  a line on standard error says so, with its bound.\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  using robust_mis::tools::ToolOptions;
+  using robust_mis::tools::UsageError;
+  if (argc >= 2 && std::string(argv[1]) == "--help") {
+    std::cout << kUsage;
+    return 0;
+  }
+  std::string instance;
+  std::string output;
+  double timeLimit = 0;
+  try {
+    if (argc < 2 || argv[1][0] == '-') throw UsageError("the instance file comes first");
+    instance = argv[1];
+    const ToolOptions parsed(argc - 1, argv + 1, {"--output", "--time-limit"}, {});
+    output = parsed.text("--output", "");
+    timeLimit = parsed.number("--time-limit", 0, 0);
+  } catch (const UsageError& error) {
+    std::cerr << "build-companion: " << error.what() << "\n\n" << kUsage;
+    return 2;
+  }
+
+  try {
+    const robust_mis::Graph graph(instance);
+    std::ostringstream text;
+    for (std::int32_t s = 0; s < graph.scenarioCount; ++s) {
+      robust_mis::ExactOptions options;
+      options.scenarios = {s};
+      options.timeLimitSeconds = timeLimit;
+      options.canonicalTies = true;
+      const robust_mis::ExactResult result = robust_mis::solveExact(graph, options);
+      if (result.status != robust_mis::ExactStatus::kOptimal) {
+        std::cerr << "build-companion: scenario " << s << ": "
+                  << robust_mis::exactStatusName(result.status) << " after " << result.seconds
+                  << " s; writing the best set found, weight " << result.value
+                  << ", not proven optimal (bound " << result.bound << ")\n";
+      }
+      text << s << ',';
+      for (const std::int32_t v : result.vertices) text << v << ' ';
+      text << ',' << result.value << '\n';
+    }
+    const std::string content = text.str();
+    if (output.empty()) {
+      std::cout << content << std::flush;
+      if (!std::cout) throw std::runtime_error("cannot write to standard output");
+    } else {
+      std::ofstream file(output, std::ios::binary);
+      file << content;
+      file.close();
+      if (!file) throw std::runtime_error(output + ": cannot write the file");
+    }
+  } catch (const std::exception& error) {
+    std::cerr << "build-companion: " << error.what() << '\n';
+    return 1;
+  }
+  return 0;
+}
