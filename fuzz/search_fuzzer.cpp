@@ -1,13 +1,14 @@
 // Decodes the bytes into a small instance (self-joining and repeated records,
 // isolated vertices, complete graphs, negative, zero and large weights, zero
 // or one vertex) and a valid companion file built from greedy lists, writes
-// both, loads them as the program does, runs a short search and then the
-// operators it installed.
+// both, loads them as the program does, runs a short search (with or without
+// the fill stage) and then the operators it installed.
 // Contract: the well-formed files load; a search over fewer than four members
 // fails with SearchError and any other search returns an independent set
-// whose value is its robust value, no worse than any seed, maximal unless it
-// is a companion list, and the same for the same seed; every seed is a
-// maximal independent set; the companion lists come back as written; the
+// whose value is its robust value, no worse than any initial member, maximal
+// unless it is a companion list, and the same for the same seed; every seed
+// and every member the fill stage appends is a maximal independent set, the
+// appended ones distinct; the companion lists come back as written; the
 // repair, the crossover and the complement rebuild give maximal independent
 // sets.
 
@@ -29,6 +30,7 @@
 #include "model/input_error.h"
 #include "model/random_draw.h"
 #include "model/robust_value.h"
+#include "population/fill_population.h"
 #include "population/seed_population.h"
 #include "population/standard_solutions.h"
 #include "search/search_loop.h"
@@ -61,6 +63,7 @@ enum ShapeFlag : std::uint8_t {
   kLargeWeights = 4,  // weights scaled so their absolute sum nears 2^31 - 1
   kZeroWeights = 8,   // every weight 0
   kCrLf = 16,         // companion lines end in CR LF
+  kFill = 32,         // the fill stage tops the population up before the search
 };
 
 struct Instance {
@@ -260,30 +263,47 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   }
   fuzz::writeCompanion(bytes, graph, shape, instance);
   fuzz::writeFile(files.companion, instance.companion);
+  if (shape & fuzz::kFill) graph.fillSwitch = 0;
   const std::uint32_t seed = bytes.word();
   const std::int32_t budget = 50 + bytes.below(151);
 
-  // The search, twice from the same seed; it installs the operators.
+  // The search, which installs the operators; without the fill stage (whose
+  // give-up loop dominates the time on tiny graphs) once more from the same
+  // seed, which must give the same result.
   const std::optional<Solution> best = fuzz::search(graph, seed, budget);
-  const std::optional<Solution> again = fuzz::search(graph, seed, budget);
-  require(best.has_value() == again.has_value() &&
-              (!best || (best->vertices == again->vertices && best->value == again->value)),
-          "the same seed gave another search");
+  if (graph.fillSwitch < 0) {
+    const std::optional<Solution> again = fuzz::search(graph, seed, budget);
+    require(best.has_value() == again.has_value() &&
+                (!best || (best->vertices == again->vertices && best->value == again->value)),
+            "the same seed gave another search");
+  }
 
+  // The search's initial population, rebuilt: the seeds take no draw, so the
+  // fill stage meets the same draws as in the search.
+  seedRandomDraw(seed);
   Population population;
   try {
     population = graph.seedHook(graph);
   } catch (const InputError& error) {
     fuzz::contractBroken(std::string("a valid companion was rejected: ") + error.what());
   }
-  require(population.size() == 3 * static_cast<std::size_t>(k), "not three members per scenario");
+  const auto seeds = 3 * static_cast<std::size_t>(k);
+  require(population.size() == seeds, "not three members per scenario");
+  if (graph.fillSwitch >= 0) fillPopulation(graph, population);
+  require(population.size() >= seeds && population.size() <= std::max<std::size_t>(seeds, kFillTarget),
+          "the fill stage left a population of the wrong size");
   for (std::size_t i = 0; i < population.size(); ++i) {
-    if (i < 2 * static_cast<std::size_t>(k)) {
+    if (i < 2 * static_cast<std::size_t>(k) || i >= seeds) {
       require(testing::isMaximalIndependentSet(graph, population[i]),
-              "a greedy seed is not a maximal independent set");
+              "a greedy seed or a fill member is not a maximal independent set");
     } else {
       require(population[i] == instance.companionLists[i - 2 * static_cast<std::size_t>(k)],
               "a companion list did not come back as written");
+    }
+    if (i >= seeds) {
+      require(std::find(population.begin(), population.begin() + static_cast<std::ptrdiff_t>(i),
+                        population[i]) == population.begin() + static_cast<std::ptrdiff_t>(i),
+              "the fill stage appended a copy of a member");
     }
   }
   fuzz::checkSearch(best, graph, population, 2 * k);
