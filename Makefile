@@ -3,6 +3,7 @@ BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES := cmake make g++ libgtest-dev libbenchmark-dev libcli11-dev
 ARGS ?=
+MAKEFLAGS += --no-print-directory
 
 .PHONY: all deps configure build run test bench fuzz lint clean
 

@@ -8,10 +8,21 @@ namespace robust_mis {
 
 namespace {
 
+// A range of positions together with its smallest key and how many of its keys
+// equal that smallest key.
+struct KeyRange {
+  std::int32_t first;
+  std::int32_t last;
+  std::int32_t minKey;
+  std::int32_t minCount;
+};
+
 struct Partition {
   std::int32_t position;
-  // True when every key left of `position` equals the pivot key.
-  bool leftIsUniform;
+  // The smallest key left of `position` and how many keys there equal it
+  // (0 when the left part is empty).
+  std::int32_t leftMinKey;
+  std::int32_t leftMinCount;
 };
 
 Partition partition(VertexList& list, std::vector<std::int32_t>& keys, std::int32_t lo,
@@ -30,12 +41,18 @@ Partition partition(VertexList& list, std::vector<std::int32_t>& keys, std::int3
   swapEntries(lo, mid);
   std::int32_t j = lo + 1;
   std::int32_t r = hi;
-  // Every key that ends up left of the pivot passes the left scan, so the
-  // scan also finds whether they all equal the pivot.
-  bool uniform = true;
+  // Every key that ends up left of the pivot passes the left scan, which so
+  // also finds the smallest of them.
+  std::int32_t leftMin = pivot;
+  std::int32_t leftMinCount = 0;
   while (j <= r) {
     while (j <= r && key[j] >= pivot) {
-      uniform = uniform && key[j] == pivot;
+      if (key[j] < leftMin || leftMinCount == 0) {
+        leftMin = key[j];
+        leftMinCount = 1;
+      } else if (key[j] == leftMin) {
+        ++leftMinCount;
+      }
       ++j;
     }
     if (j > r) break;
@@ -44,21 +61,21 @@ Partition partition(VertexList& list, std::vector<std::int32_t>& keys, std::int3
   }
   const std::int32_t p = j - 1;
   if (p != lo) swapEntries(lo, p);
-  return {p, uniform};
+  return {p, leftMin, leftMinCount};
 }
 
-// What the partitions do to a range whose keys are all equal, without their
-// scans: each one swaps the middle entry to the front, then the front entry
-// to the end of the range, and the range shrinks by its last position.
-void sortUniformRange(VertexList& list, std::vector<std::int32_t>& keys, std::int32_t lo,
-                      std::int32_t hi) {
-  std::int32_t* const vertex = list.data();
-  for (std::int32_t last = hi; last > lo; --last) {
-    const std::int32_t mid = lo + (last - lo) / 2;
-    std::swap(vertex[lo], vertex[mid]);
-    std::swap(vertex[lo], vertex[last]);
+KeyRange scanRange(const std::vector<std::int32_t>& keys, std::int32_t first, std::int32_t last) {
+  KeyRange range{first, last, keys[static_cast<std::size_t>(first)], 0};
+  for (std::int32_t i = first; i <= last; ++i) {
+    const std::int32_t key = keys[static_cast<std::size_t>(i)];
+    if (key < range.minKey) {
+      range.minKey = key;
+      range.minCount = 1;
+    } else if (key == range.minKey) {
+      ++range.minCount;
+    }
   }
-  (void)keys;  // equal keys: their order does not change
+  return range;
 }
 
 }  // namespace
@@ -79,19 +96,37 @@ void keyedQuicksort(VertexList& list, std::vector<std::int32_t>& keys, std::int3
   // equal keys the left part can hold almost the whole range, so the pending
   // ranges live on a heap stack instead of the call stack; the parts are
   // disjoint, so the result is the same as that of the recursive formulation.
-  thread_local std::vector<std::pair<std::int32_t, std::int32_t>> pending;
-  pending.assign(1, {lo, hi});
+  //
+  // A partition whose pivot is the smallest key of its range moves nothing but
+  // the pivot: it swaps the middle entry to the front and then the front entry
+  // to the end, and the range shrinks by its last position. Knowing each
+  // range's smallest key (and how often it occurs) lets that step skip its
+  // scan, which keeps the sort fast on the long runs of equal keys it meets.
+  thread_local std::vector<KeyRange> pending;
+  pending.assign(1, scanRange(keys, lo, hi));
+  std::int32_t* const key = keys.data();
+  std::int32_t* const vertex = list.data();
   while (!pending.empty()) {
-    auto [first, last] = pending.back();
+    KeyRange range = pending.back();
     pending.pop_back();
-    while (first < last) {
-      const Partition part = partition(list, keys, first, last);
-      pending.emplace_back(part.position + 1, last);
-      if (part.leftIsUniform) {
-        sortUniformRange(list, keys, first, part.position - 1);
-        break;
+    while (range.first < range.last) {
+      const std::int32_t mid = range.first + (range.last - range.first) / 2;
+      if (key[mid] == range.minKey) {
+        std::swap(vertex[range.first], vertex[mid]);
+        std::swap(key[range.first], key[mid]);
+        std::swap(vertex[range.first], vertex[range.last]);
+        std::swap(key[range.first], key[range.last]);
+        --range.last;
+        if (--range.minCount == 0 && range.first < range.last) {
+          range = scanRange(keys, range.first, range.last);
+        }
+        continue;
       }
-      last = part.position - 1;
+      // The pivot is above the smallest key, so every key equal to the
+      // smallest goes right.
+      const Partition part = partition(list, keys, range.first, range.last);
+      pending.push_back({part.position + 1, range.last, range.minKey, range.minCount});
+      range = {range.first, part.position - 1, part.leftMinKey, part.leftMinCount};
     }
   }
 }

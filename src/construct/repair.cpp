@@ -42,28 +42,46 @@ VertexList repairAndComplete(const Graph& graph, VertexList& list) {
   // 3. First pass over the listed vertices. A vertex adjacent to a taken one is
   // skipped, and so is a repeat. Adjacency is symmetric, so "v has an edge to a
   // taken vertex" is "v lies in the row of a taken vertex".
-  std::vector<std::uint64_t>& blocked = scratch.blocked;
-  blocked.assign(words, 0);
+  std::vector<std::uint64_t>& blockedWords = scratch.blocked;
+  blockedWords.assign(words, 0);
+  std::uint64_t* const blocked = blockedWords.data();
   VertexList result;
-  const auto tryVertex = [&](std::int32_t v) {
-    const std::size_t word = static_cast<std::size_t>(v) >> 6;
-    if ((blocked[word] >> (v & 63)) & 1u) return;
+  const auto isBlocked = [blocked](std::int32_t v) {
+    return ((blocked[static_cast<std::size_t>(v) >> 6] >> (v & 63)) & 1u) != 0;
+  };
+  const auto take = [&](std::int32_t v) {
     result.push_back(v);
     const std::uint64_t* row = adjacency.rowWords(v);
     for (std::size_t w = 0; w < words; ++w) blocked[w] |= row[w];
-    blocked[word] |= std::uint64_t{1} << (v & 63);
+    blocked[static_cast<std::size_t>(v) >> 6] |= std::uint64_t{1} << (v & 63);
   };
-  for (const std::int32_t v : list) tryVertex(v);
+  for (const std::int32_t v : list) {
+    if (!isBlocked(v)) take(v);
+  }
+  // Once every vertex is taken or has a taken neighbour, nothing more can be
+  // added, and the completion's pass can stop.
+  const std::uint64_t lastWordMask =
+      (n & 63) == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << (n & 63)) - 1;
+  const auto allBlocked = [&] {
+    for (std::size_t w = 0; w + 1 < words; ++w) {
+      if (~blocked[w] != 0) return false;
+    }
+    return words == 0 || (blocked[words - 1] & lastWordMask) == lastWordMask;
+  };
 
   // 4. Completion order: a uniformly random permutation of 0..n-1, by forward
-  // Fisher-Yates with a uniform position in 0..t for each t from 1.
+  // Fisher-Yates with a uniform position u in 0..t for each t from 1. Entry t
+  // still holds t when its turn comes, so the swap needs only the entry at u.
   std::vector<std::int32_t>& order = scratch.order;
   order.resize(static_cast<std::size_t>(n));
-  for (std::int32_t v = 0; v < n; ++v) order[static_cast<std::size_t>(v)] = v;
-  constexpr std::int32_t kTableBound = 32768;
-  const auto swapInto = [&](std::int32_t t, std::int32_t u) {
-    if (u != t) std::swap(order[static_cast<std::size_t>(t)], order[static_cast<std::size_t>(u)]);
+  std::int32_t* const slot = order.data();
+  if (n > 0) slot[0] = 0;
+  const auto swapInto = [slot](std::int32_t t, std::int32_t u) {
+    slot[t] = t;
+    slot[t] = slot[u];
+    slot[u] = t;
   };
+  constexpr std::int32_t kTableBound = 32768;
   if (n <= kTableBound) {
     scratch.positions.reserve(n);
     BufferedDraws draws;
@@ -73,20 +91,13 @@ VertexList repairAndComplete(const Graph& graph, VertexList& list) {
     for (std::int32_t t = 1; t < n; ++t) swapInto(t, uniformPosition(t + 1));
   }
 
-  // 5. Second pass over every vertex. Once every vertex is taken or has a
-  // taken neighbour, the rest of the order can add nothing.
-  const auto allBlocked = [&] {
-    for (std::size_t w = 0; w + 1 < words; ++w) {
-      if (~blocked[w] != 0) return false;
+  // 5. Second pass over every vertex, in completion order.
+  if (!allBlocked()) {
+    for (const std::int32_t v : order) {
+      if (isBlocked(v)) continue;
+      take(v);
+      if (allBlocked()) break;
     }
-    const std::int32_t tail = n & 63;
-    const std::uint64_t lastMask = tail == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << tail) - 1;
-    return words == 0 || (blocked[words - 1] & lastMask) == lastMask;
-  };
-  for (const std::int32_t v : order) {
-    const std::size_t before = result.size();
-    tryVertex(v);
-    if (result.size() != before && allBlocked()) break;
   }
   return result;
 }

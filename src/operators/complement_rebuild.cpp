@@ -1,6 +1,5 @@
 #include "operators/complement_rebuild.h"
 
-#include <bit>
 #include <vector>
 
 #include "construct/ranked_greedy.h"
@@ -14,11 +13,7 @@ namespace robust_mis {
 VertexList complementRebuild(const Graph& graph, VertexList list) {
   thread_local VertexSet members;
   members.resize(graph.vertexCount);
-  bool distinct = true;
-  for (const std::int32_t v : list) {
-    distinct = distinct && !members.contains(v);
-    members.insert(v);
-  }
+  for (const std::int32_t v : list) members.insert(v);
 
   // 1. Outside vertices with their scores. Appending keeps the arrays sized to
   // the outside vertices whatever the list holds.
@@ -26,21 +21,13 @@ VertexList complementRebuild(const Graph& graph, VertexList list) {
   std::vector<std::int32_t> scores;
   outside.reserve(static_cast<std::size_t>(graph.vertexCount));
   scores.reserve(static_cast<std::size_t>(graph.vertexCount));
-  const std::vector<std::uint64_t>& memberWords = members.words();
   for (std::int32_t v = 0; v < graph.vertexCount; ++v) {
     if (members.contains(v)) continue;
-    // The free degree subtracts one per list entry adjacent to v: for a list
-    // of distinct vertices that is the number of members in v's row.
+    // The free degree subtracts one per list entry adjacent to v.
     std::int32_t freeDegree = graph.degree[static_cast<std::size_t>(v)];
-    if (distinct) {
-      const std::uint64_t* row = graph.adjacency.rowWords(v);
-      for (std::size_t w = 0; w < memberWords.size(); ++w) {
-        freeDegree -= std::popcount(row[w] & memberWords[w]);
-      }
-    } else {
-      for (const std::int32_t u : list) {
-        if (graph.adjacency.test(v, u)) --freeDegree;
-      }
+    const std::uint64_t* row = graph.adjacency.rowWords(v);
+    for (const std::int32_t u : list) {
+      freeDegree -= static_cast<std::int32_t>((row[u >> 6] >> (u & 63)) & 1u);
     }
     const std::int32_t totalWeight = graph.totalWeight[static_cast<std::size_t>(v)];
     // The rounding rule is part of the scores' definition (ties and negative

@@ -5,7 +5,6 @@
 
 #include <cmath>
 #include <random>
-#include <sstream>
 
 #include "construct/keyed_sort.h"
 #include "construct/repair.h"
@@ -138,32 +137,12 @@ VertexList plainCrossover(const Graph& graph, const VertexList& a, const VertexL
   return plainRepair(graph, child);
 }
 
-std::string randomInstance(std::mt19937& rng, int n, double density, int scenarios) {
-  std::bernoulli_distribution edge(density);
-  std::ostringstream edges;
-  int m = 0;
-  for (int u = 0; u < n; ++u) {
-    for (int v = u + 1; v < n; ++v) {
-      if (edge(rng)) {
-        edges << "e " << u << ' ' << v << '\n';
-        ++m;
-      }
-    }
-  }
-  std::ostringstream text;
-  text << n << ' ' << m << ' ' << scenarios << '\n' << edges.str();
-  for (int s = 0; s < scenarios; ++s) {
-    for (int v = 0; v < n; ++v) text << static_cast<int>(rng() % 60) - 10 << ' ';
-  }
-  return text.str();
-}
-
 TEST(ReferenceEquivalence, RepairAndCrossoverDrawForDraw) {
   std::mt19937 rng(77);
   for (int instance = 0; instance < 24; ++instance) {
     const int n = 1 + static_cast<int>(rng() % 150);
-    Graph graph = testing::graphFromText(
-        randomInstance(rng, n, 0.05 + 0.9 * (instance % 6) / 5.0, 1 + instance % 4));
+    Graph graph = testing::graphFromText(testing::randomInstance(
+        n, 0.05 + 0.9 * (instance % 6) / 5.0, 1 + instance % 4, static_cast<unsigned>(rng())));
     graph.repairHook = repairAndComplete;
     for (int trial = 0; trial < 20; ++trial) {
       VertexList a;

@@ -84,6 +84,19 @@ TEST(RunSearch, StopFlagEndsTheRunAfterAGeneration) {
   EXPECT_EQ(best.value, robustValue(graph, best.vertices));
 }
 
+TEST(RunSearch, TimeLimitStopsBetweenGenerations) {
+  Graph graph(kSmall);
+  seedRandomDraw(1);
+  SearchOptions options;
+  options.timeLimitSeconds = 1e-9;
+  SearchStats stats;
+  const Solution best = runSearch(graph, options, &stats);
+  EXPECT_EQ(stats.generations, 1);
+  EXPECT_TRUE(stats.stoppedEarly);
+  EXPECT_FALSE(stats.interrupted);
+  EXPECT_EQ(best.value, robustValue(graph, best.vertices));
+}
+
 TEST(RunSearch, ProfileAccountsForEveryStage) {
   Graph graph(kSmall);
   seedRandomDraw(1);
