@@ -96,6 +96,14 @@ std::uint32_t stateAfterDraws(std::uint32_t seed, int count) {
   return randomDrawState();
 }
 
+Solution readPrintedSolution(const std::string& out) {
+  std::istringstream lines(out);
+  Solution solution;
+  lines >> solution.value;
+  for (std::int32_t v; lines >> v;) solution.vertices.push_back(v);
+  return solution;
+}
+
 TempDir::TempDir() {
   static std::mt19937_64 names{std::random_device{}()};
   const auto base = std::filesystem::temp_directory_path();

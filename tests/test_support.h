@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/graph.h"
+#include "model/solution.h"
 
 namespace robust_mis::testing {
 
@@ -52,6 +53,10 @@ std::uint32_t seedForDraws(const std::vector<WantedDraw>& wanted);
 
 // The random state after `count` draws from `seed`.
 std::uint32_t stateAfterDraws(std::uint32_t seed, int count);
+
+// The program's standard output with --print-solution read back: the value on
+// the first line, the vertices on the second.
+Solution readPrintedSolution(const std::string& out);
 
 // A fresh directory under the system's temporary directory, removed with the
 // object.

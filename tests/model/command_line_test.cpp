@@ -45,13 +45,9 @@ TEST(CommandLine, PrintedSolutionIsAnIndependentSetOfThePrintedValue) {
   for (int seed = 10; seed < 14; ++seed) {
     const auto result = runCommand(onSmall("--budget 3000 --print-solution --seed " + std::to_string(seed)));
     ASSERT_EQ(result.status, 0) << result.err;
-    std::istringstream lines(result.out);
-    std::int32_t value = 0;
-    lines >> value;
-    VertexList vertices;
-    for (std::int32_t v; lines >> v;) vertices.push_back(v);
-    EXPECT_TRUE(testing::isMaximalIndependentSet(graph, vertices)) << result.out;
-    EXPECT_EQ(robustValue(graph, vertices), value) << result.out;
+    const Solution printed = testing::readPrintedSolution(result.out);
+    EXPECT_TRUE(testing::isMaximalIndependentSet(graph, printed.vertices)) << result.out;
+    EXPECT_EQ(robustValue(graph, printed.vertices), printed.value) << result.out;
     EXPECT_EQ(runCommand(onSmall("--budget 3000 --print-solution --seed " + std::to_string(seed))).out,
               result.out);
   }

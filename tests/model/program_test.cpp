@@ -5,7 +5,6 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
-#include <sstream>
 #include <string>
 
 #include "model/graph.h"
@@ -164,14 +163,10 @@ TEST(Program, ExtremeButLegalInputsRunToAnIndependentSetOfThePrintedValue) {
     const auto result = runCommand(kProgram + " --budget 300 --print-solution --instance " +
                                    instance + " " + c.options);
     ASSERT_EQ(result.status, 0) << result.err;
-    std::istringstream lines(result.out);
-    std::int32_t value = 0;
-    lines >> value;
-    VertexList vertices;
-    for (std::int32_t v; lines >> v;) vertices.push_back(v);
+    const Solution printed = testing::readPrintedSolution(result.out);
     const Graph graph(instance);
-    EXPECT_TRUE(testing::isIndependentSet(graph, vertices)) << result.out;
-    EXPECT_EQ(robustValue(graph, vertices), value) << result.out;
+    EXPECT_TRUE(testing::isIndependentSet(graph, printed.vertices)) << result.out;
+    EXPECT_EQ(robustValue(graph, printed.vertices), printed.value) << result.out;
   }
 }
 
