@@ -1,0 +1,40 @@
+#include "model/text_file.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "model/input_error.h"
+#include "test_support.h"
+
+namespace robust_mis {
+namespace {
+
+std::string messageOf(const std::string& fileName, std::size_t maxBytes) {
+  try {
+    readTextFile(fileName, maxBytes);
+  } catch (const InputError& error) {
+    return error.what();
+  }
+  return "no error";
+}
+
+TEST(ReadTextFile, ReadsEveryByteUpToTheLimitAndNoMore) {
+  testing::TempDir dir;
+  // Several read blocks long, with a NUL byte and a line end of each kind.
+  const std::string content = std::string(200000, 'x') + std::string("\0\r\n\n", 4) + "tail";
+  const std::string file = dir.write("f.txt", content);
+  EXPECT_EQ(readTextFile(file), content);
+  EXPECT_EQ(readTextFile(file, content.size()), content);
+  EXPECT_EQ(messageOf(file, content.size() - 1),
+            file + ": the file holds more than 200007 bytes, the largest input supported");
+  EXPECT_EQ(readTextFile(dir.write("empty.txt", "")), "");
+}
+
+TEST(ReadTextFile, AnEndlessSourceStopsAtTheLimit) {
+  EXPECT_EQ(messageOf("/dev/zero", 100000),
+            "/dev/zero: the file holds more than 100000 bytes, the largest input supported");
+}
+
+}  // namespace
+}  // namespace robust_mis
