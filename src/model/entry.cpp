@@ -70,6 +70,7 @@ int run(const ProgramOptions& options, std::ostream& out, std::ostream& err) {
   const Solution best = runSearch(graph, search, &stats);
 
   writeSolution(out, best, options.printSolution);
+  if (!out) throw std::runtime_error("the result could not be written to standard output");
   if (stats.interrupted) {
     err << "robust-mis: interrupted after " << stats.generations << " generations\n";
   } else if (stats.stoppedEarly) {
