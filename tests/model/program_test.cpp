@@ -126,6 +126,21 @@ TEST(Program, FilesThatCannotBeOpenedEndWithStatusOne) {
   }
 }
 
+// A value that never reached the reader is no complete run: a full device or
+// a closed standard output ends it with status 1.
+TEST(Program, AResultThatCannotBeWrittenIsAnError) {
+  testing::TempDir dir;
+  const std::string instance = dir.write("inst.txt", kPath);
+  dir.write("G_standard_solutions_inst.txt", kPathCompanion);
+  for (const char* redirect : {">/dev/full", ">&-"}) {
+    SCOPED_TRACE(redirect);
+    const auto result = runCommand("sh -c '" + kProgram + " --seed 1 --budget 50 --instance " +
+                                   instance + " " + redirect + "'");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "robust-mis: the result could not be written to standard output\n");
+  }
+}
+
 TEST(Program, BadCommandLinesEndWithStatusTwoAndNothingOnStandardOutput) {
   const char* const cases[] = {"--budget abc", "--budget 2147483648", "--seed 1.5", "stray",
                                "--instance", "-x"};
