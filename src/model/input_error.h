@@ -2,6 +2,7 @@
 
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 namespace robust_mis {
 
@@ -15,6 +16,11 @@ class InputError : public std::runtime_error {
   InputError(const std::string& fileName, long line, const std::string& what)
       : std::runtime_error(fileName + ":" + std::to_string(line) + ": " + what) {}
 };
+
+// An offending item as a message shows it: its first 24 bytes, unprintable
+// ones as \xhh, and "..." when there is more, so that a huge or binary item
+// gives a short message of plain text.
+std::string shownToken(std::string_view token);
 
 // The message for a file that cannot be opened, kept as the system has always
 // worded it.

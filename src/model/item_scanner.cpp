@@ -25,23 +25,9 @@ void ItemScanner::skipWhiteSpace() {
 // The offending item as the user would see it: up to the next white space,
 // shortened, with unprintable bytes shown in hex.
 std::string ItemScanner::tokenAt(std::size_t from) const {
-  constexpr std::size_t kShown = 24;
-  std::string token;
   std::size_t end = from;
-  while (end < text_.size() && !isWhiteSpace(text_[end]) && end - from < kShown) ++end;
-  for (std::size_t i = from; i < end; ++i) {
-    const auto c = static_cast<unsigned char>(text_[i]);
-    if (c >= 0x20 && c < 0x7F) {
-      token += static_cast<char>(c);
-    } else {
-      static constexpr char kHex[] = "0123456789abcdef";
-      token += "\\x";
-      token += kHex[c >> 4];
-      token += kHex[c & 15];
-    }
-  }
-  if (end < text_.size() && !isWhiteSpace(text_[end])) token += "...";
-  return token;
+  while (end < text_.size() && !isWhiteSpace(text_[end])) ++end;
+  return shownToken(text_.substr(from, end - from));
 }
 
 ItemScanner::Status ItemScanner::scanInt(std::int32_t& value) {

@@ -27,7 +27,7 @@ std::int32_t convertToken(std::string_view token, const std::string& fileName, l
   }
   if (i >= token.size() || token[i] < '0' || token[i] > '9') {
     throw InputError(fileName, line,
-                     "the token \"" + std::string(token) + "\" holds no number" +
+                     "the token \"" + shownToken(token) + "\" holds no number" +
                          (token.empty() ? " (two blanks in a row, or a blank first)" : ""));
   }
   std::int64_t magnitude = 0;
@@ -39,7 +39,7 @@ std::int32_t convertToken(std::string_view token, const std::string& fileName, l
   if (value > std::numeric_limits<std::int32_t>::max() ||
       value < std::numeric_limits<std::int32_t>::min()) {
     throw InputError(fileName, line,
-                     "the token \"" + std::string(token) + "\" is outside the 32-bit integer range");
+                     "the token \"" + shownToken(token) + "\" is outside the 32-bit integer range");
   }
   return static_cast<std::int32_t>(value);
 }

@@ -53,6 +53,10 @@ TEST(StandardSolutions, BadTokensNameTheFileLineAndToken) {
       {"0, 1 ,\n", "c.txt:1: the token \"\" holds no number"},
       {"0,1 x2 ,\n", "c.txt:1: the token \"x2\" holds no number"},
       {"0,99999999999 ,\n", "c.txt:1: the token \"99999999999\" is outside the 32-bit"},
+      // Binary and huge tokens are shown short and printable.
+      {"0,1 \x01\xfe ,\n", "c.txt:1: the token \"\\x01\\xfe\" holds no number"},
+      {"0,yyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyyy ,\n",
+       "c.txt:1: the token \"yyyyyyyyyyyyyyyyyyyyyyyy...\" holds no number"},
   };
   for (const auto& c : cases) {
     try {
