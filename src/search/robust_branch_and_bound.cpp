@@ -2,13 +2,10 @@
 
 #include <algorithm>
 #include <bit>
-#include <numeric>
 
 namespace robust_mis {
 
 namespace {
-
-constexpr std::size_t kNumberingMemory = std::size_t{64} << 20;
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t d) {
   std::int64_t q = a / d;
@@ -28,55 +25,12 @@ RobustBranchAndBound::RobustBranchAndBound(const RobustProblem& problem,
       words_(problem.words),
       w_(static_cast<std::size_t>(weightings.count)),
       k_(static_cast<std::size_t>(problem.scenarioCount)),
-      scratch_(3 * problem.words),
-      closed_(w_),
-      cliqueMax_(w_) {
-  buildNumberings();
-}
-
-void RobustBranchAndBound::buildNumberings() {
-  const std::int32_t n = problem_.vertexCount;
-  const std::size_t perNumbering =
-      static_cast<std::size_t>(n) * (words_ * sizeof(std::uint64_t) + w_ * sizeof(std::int64_t));
-  // The root uses the plain sum of the scenarios (row k), or the one scenario.
-  const auto rootRow = static_cast<std::int32_t>(w_ > k_ ? k_ : 0);
-  std::vector<std::int32_t> rows;
-  if (perNumbering * w_ <= kNumberingMemory) {
-    for (std::size_t j = 0; j < w_; ++j) rows.push_back(static_cast<std::int32_t>(j));
-    numberingOf_ = rows;
-    rootNumbering_ = rootRow;
-  } else {
-    rows.push_back(rootRow);
-    numberingOf_.assign(w_, 0);
-    rootNumbering_ = 0;
-  }
-  for (const std::int32_t j : rows) {
-    Numbering numbering;
-    numbering.vertexAt.resize(static_cast<std::size_t>(n));
-    std::iota(numbering.vertexAt.begin(), numbering.vertexAt.end(), 0);
-    std::stable_sort(numbering.vertexAt.begin(), numbering.vertexAt.end(),
-                     [&](std::int32_t a, std::int32_t b) {
-                       return weightings_.of(a)[j] > weightings_.of(b)[j];
-                     });
-    numbering.rankOf.resize(static_cast<std::size_t>(n));
-    for (std::int32_t r = 0; r < n; ++r) {
-      numbering.rankOf[static_cast<std::size_t>(numbering.vertexAt[static_cast<std::size_t>(r)])] = r;
-    }
-    numbering.adjacency.assign(static_cast<std::size_t>(n) * words_, 0);
-    numbering.weights.resize(static_cast<std::size_t>(n) * w_);
-    for (std::int32_t r = 0; r < n; ++r) {
-      const std::int32_t v = numbering.vertexAt[static_cast<std::size_t>(r)];
-      std::uint64_t* row = numbering.adjacency.data() + static_cast<std::size_t>(r) * words_;
-      for (const std::int32_t u : problem_.neighbours[static_cast<std::size_t>(v)]) {
-        const std::int32_t rank = numbering.rankOf[static_cast<std::size_t>(u)];
-        row[rank >> 6] |= bitOf(rank);
-      }
-      std::copy(weightings_.of(v), weightings_.of(v) + w_,
-                numbering.weights.data() + static_cast<std::size_t>(r) * w_);
-    }
-    numberings_.push_back(std::move(numbering));
-  }
-}
+      // The kept vertices are numbered by the plain sum of the scenarios,
+      // heaviest first: the order the cover wants under that weighting.
+      rootWeighting_(static_cast<std::int32_t>(w_ > k_ ? k_ : 0)),
+      capacity_(static_cast<std::size_t>(problem.vertexCount)),
+      common_(static_cast<std::size_t>(problem.vertexCount) * problem.words),
+      joined_(static_cast<std::size_t>(problem.vertexCount)) {}
 
 void RobustBranchAndBound::ensureDepth(std::size_t depth) {
   if (frames_.size() >= depth) return;
@@ -98,23 +52,6 @@ void RobustBranchAndBound::record(std::size_t depth) {
   }
 }
 
-bool RobustBranchAndBound::translate(const std::uint64_t* row, std::int32_t from, std::int32_t to,
-                                     std::uint64_t* out) {
-  const std::vector<std::int32_t>& vertexAt = numberings_[static_cast<std::size_t>(from)].vertexAt;
-  const std::vector<std::int32_t>& rankOf = numberings_[static_cast<std::size_t>(to)].rankOf;
-  std::fill(out, out + words_, 0);
-  bool any = false;
-  for (std::size_t i = 0; i < words_; ++i) {
-    for (std::uint64_t x = row[i]; x != 0; x &= x - 1) {
-      const auto r = static_cast<std::int32_t>(i * 64) + std::countr_zero(x);
-      const std::int32_t rank = rankOf[static_cast<std::size_t>(vertexAt[static_cast<std::size_t>(r)])];
-      out[rank >> 6] |= bitOf(rank);
-      any = true;
-    }
-  }
-  return any;
-}
-
 RobustBranchAndBound::Outcome RobustBranchAndBound::search(const std::uint64_t* candidates,
                                                            const std::int64_t* baseSums,
                                                            std::int64_t floor, bool stopAtFirst) {
@@ -122,26 +59,12 @@ RobustBranchAndBound::Outcome RobustBranchAndBound::search(const std::uint64_t* 
   found_ = false;
   bestSet_.clear();
   ensureDepth(1);
-  // The candidates come over the kept vertices, which is numbering "identity";
-  // move them into the root numbering.
-  {
-    const std::vector<std::int32_t>& rankOf =
-        numberings_[static_cast<std::size_t>(rootNumbering_)].rankOf;
-    std::uint64_t* row = candidateRow(0);
-    std::fill(row, row + words_, 0);
-    for (std::size_t i = 0; i < words_; ++i) {
-      for (std::uint64_t x = candidates[i]; x != 0; x &= x - 1) {
-        const auto v = static_cast<std::int32_t>(i * 64) + std::countr_zero(x);
-        const std::int32_t rank = rankOf[static_cast<std::size_t>(v)];
-        row[rank >> 6] |= bitOf(rank);
-      }
-    }
-  }
+  std::copy(candidates, candidates + words_, candidateRow(0));
   std::copy(baseSums, baseSums + w_, sumRow(0));
   record(0);
   if (stopAtFirst && found_) return {};
   frames_[0].offset = 0;
-  frames_[0].numbering = rootNumbering_;
+  frames_[0].weighting = rootWeighting_;
   cover(0);
   if (watch_.fired(nodes_)) return interrupted(0);
 
@@ -153,33 +76,21 @@ RobustBranchAndBound::Outcome RobustBranchAndBound::search(const std::uint64_t* 
       --depth;
       continue;
     }
-    const std::size_t at = frame.offset + static_cast<std::size_t>(--frame.pos);
-    const std::int32_t rank = order_[at];
-    const Numbering& numbering = numberings_[static_cast<std::size_t>(frame.numbering)];
-    const std::int32_t v = numbering.vertexAt[static_cast<std::size_t>(rank)];
+    const std::int32_t v = order_[frame.offset + static_cast<std::size_t>(--frame.pos)];
     path_[depth] = v;
     ensureDepth(depth + 2);
     std::uint64_t* row = candidateRow(depth);
-    row[rank >> 6] &= ~bitOf(rank);
-
-    // The child's candidates: the parent's that are not adjacent to v.
-    const std::int32_t childNumbering = numberingOf_[static_cast<std::size_t>(binding_[at])];
+    row[v >> 6] &= ~bitOf(v);
     std::uint64_t* childRow = candidateRow(depth + 1);
-    const std::uint64_t* adjacent = numbering.adjacency.data() + static_cast<std::size_t>(rank) * words_;
+    const std::uint64_t* adjacent = problem_.adjacencyRow(v);
     bool any = false;
-    if (childNumbering == frame.numbering) {
-      for (std::size_t i = 0; i < words_; ++i) {
-        childRow[i] = row[i] & ~adjacent[i];
-        any = any || childRow[i] != 0;
-      }
-    } else {
-      std::uint64_t* rest = scratch_.data() + 2 * words_;
-      for (std::size_t i = 0; i < words_; ++i) rest[i] = row[i] & ~adjacent[i];
-      any = translate(rest, frame.numbering, childNumbering, childRow);
+    for (std::size_t i = 0; i < words_; ++i) {
+      childRow[i] = row[i] & ~adjacent[i];
+      any = any || childRow[i] != 0;
     }
     const std::int64_t* sums = sumRow(depth);
     std::int64_t* childSums = sumRow(depth + 1);
-    const std::int64_t* add = numbering.weights.data() + static_cast<std::size_t>(rank) * w_;
+    const std::int64_t* add = weightings_.of(v);
     for (std::size_t j = 0; j < w_; ++j) childSums[j] = sums[j] + add[j];
     ++nodes_;
     record(depth + 1);
@@ -187,64 +98,84 @@ RobustBranchAndBound::Outcome RobustBranchAndBound::search(const std::uint64_t* 
     if ((nodes_ & 1023) == 0 && watch_.fired(nodes_)) return interrupted(depth);
     if (!any) continue;
     ++depth;
-    frames_[depth].offset = frames_[depth - 1].offset + static_cast<std::size_t>(frames_[depth - 1].count);
-    frames_[depth].numbering = childNumbering;
+    frames_[depth].offset =
+        frames_[depth - 1].offset + static_cast<std::size_t>(frames_[depth - 1].count);
+    frames_[depth].weighting = frames_[depth - 1].weighting;
     cover(depth);
   }
 }
 
+std::int64_t RobustBranchAndBound::place(std::int32_t v, std::int64_t weight,
+                                         std::int64_t allowed) {
+  const std::size_t word = static_cast<std::size_t>(v) >> 6;
+  const std::uint64_t bit = bitOf(v);
+  std::size_t joins = 0;
+  std::int64_t left = weight;
+  for (std::size_t c = 0; c < cliques_ && left > 0; ++c) {
+    if (common_[c * words_ + word] & bit) {
+      joined_[joins++] = c;
+      left -= capacity_[c];
+    }
+  }
+  const std::int64_t added = std::max<std::int64_t>(left, 0);
+  if (added > allowed) return -1;
+  // Later candidates come later in the numbering, so only the words from v's
+  // on matter in the common neighbourhoods.
+  const std::uint64_t* adjacent = problem_.adjacencyRow(v);
+  for (std::size_t i = 0; i < joins; ++i) {
+    std::uint64_t* common = common_.data() + joined_[i] * words_;
+    for (std::size_t x = word; x < words_; ++x) common[x] &= adjacent[x];
+  }
+  if (added > 0) {
+    capacity_[cliques_] = added;
+    std::copy(adjacent + word, adjacent + words_, common_.data() + cliques_ * words_ + word);
+    ++cliques_;
+  }
+  return added;
+}
+
 void RobustBranchAndBound::cover(std::size_t depth) {
   Frame& frame = frames_[depth];
-  const Numbering& numbering = numberings_[static_cast<std::size_t>(frame.numbering)];
+  const auto j = static_cast<std::size_t>(frame.weighting);
   const std::uint64_t* row = candidateRow(depth);
-  std::uint64_t* left = scratch_.data();
-  std::uint64_t* clique = scratch_.data() + words_;
+  const std::int64_t sum = sumRow(depth)[j];
+  const std::int64_t divisor = weightings_.divisor[j];
   std::size_t count = 0;
   for (std::size_t i = 0; i < words_; ++i) count += static_cast<std::size_t>(std::popcount(row[i]));
   if (order_.size() < frame.offset + count) {
     order_.resize(std::max(frame.offset + count, order_.size() * 2));
     prefix_.resize(order_.size());
-    binding_.resize(order_.size());
   }
-  std::copy(row, row + words_, left);
-  std::fill(closed_.begin(), closed_.end(), 0);
-  const std::int64_t* sums = sumRow(depth);
-  const std::int64_t* divisor = weightings_.divisor.data();
-  std::size_t position = frame.offset;
-  std::size_t first = 0;
-  for (;;) {
-    while (first < words_ && left[first] == 0) ++first;
-    if (first == words_) break;
-    std::copy(left + first, left + words_, clique + first);
-    std::fill(cliqueMax_.begin(), cliqueMax_.end(), 0);
-    std::size_t at = first;
-    for (;;) {
-      while (at < words_ && clique[at] == 0) ++at;
-      if (at == words_) break;
-      const auto r = static_cast<std::int32_t>(at * 64) + std::countr_zero(clique[at]);
-      const std::uint64_t* adjacent = numbering.adjacency.data() + static_cast<std::size_t>(r) * words_;
-      for (std::size_t i = at; i < words_; ++i) clique[i] &= adjacent[i];
-      left[at] &= ~bitOf(r);
-      const std::int64_t* weights = numbering.weights.data() + static_cast<std::size_t>(r) * w_;
-      std::int64_t bound = std::numeric_limits<std::int64_t>::max();
-      std::int32_t binding = 0;
-      for (std::size_t j = 0; j < w_; ++j) {
-        cliqueMax_[j] = std::max(cliqueMax_[j], weights[j]);
-        const std::int64_t total = sums[j] + closed_[j] + cliqueMax_[j];
-        const std::int64_t value = divisor[j] == 1 ? total : floorDiv(total, divisor[j]);
-        if (value < bound) {
-          bound = value;
-          binding = static_cast<std::int32_t>(j);
-        }
+
+  // 1. Cover within the budget; what does not fit is listed for branching.
+  cliques_ = 0;
+  const std::int64_t budget = divisor * best_ + divisor - 1 - sum;
+  std::int64_t used = 0;
+  std::size_t listed = frame.offset;
+  for (std::size_t i = 0; i < words_; ++i) {
+    for (std::uint64_t x = row[i]; x != 0; x &= x - 1) {
+      const auto v = static_cast<std::int32_t>(i * 64) + std::countr_zero(x);
+      const std::int64_t weight = weightings_.of(v)[j];
+      // Weight 0 or less costs nothing, but with a negative budget nothing
+      // at all can be covered.
+      if (weight <= 0 && budget >= 0) continue;
+      const std::int64_t added = place(v, std::max<std::int64_t>(weight, 0), budget - used);
+      if (added < 0) {
+        order_[listed++] = v;
+      } else {
+        used += added;
       }
-      order_[position] = r;
-      prefix_[position] = bound;
-      binding_[position] = binding;
-      ++position;
     }
-    for (std::size_t j = 0; j < w_; ++j) closed_[j] += cliqueMax_[j];
   }
-  frame.count = static_cast<std::int32_t>(count);
+
+  // 2. The listed vertices on top of the cover, for the prefix bounds.
+  for (std::size_t p = frame.offset; p < listed; ++p) {
+    const std::int32_t v = order_[p];
+    used += place(v, std::max<std::int64_t>(weightings_.of(v)[j], 0),
+                  std::numeric_limits<std::int64_t>::max());
+    prefix_[p] = floorDiv(sum + used, divisor);
+  }
+  frame.count = static_cast<std::int32_t>(listed - frame.offset);
   frame.pos = frame.count;
 }
 

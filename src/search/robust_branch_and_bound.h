@@ -14,21 +14,24 @@ namespace robust_mis {
 // Depth-first branch and bound for the max-min objective over the independent
 // subsets of a candidate set, on bit rows.
 //
-// At each node the candidates are covered greedily by cliques of the graph:
-// a clique is grown from the first free candidate in the node's numbering,
-// adding every later candidate adjacent to all of the clique. An independent
-// set takes at most one vertex of a clique, so under weighting j the clique
-// adds at most its largest positive weight; the bound of a prefix of the
-// cover order is the smallest over the weightings of
-//   floor((node's sum under j + sum of those clique maxima) / divisor of j).
-// Vertices are branched on from the end of the cover order; once the bound of
-// the remaining prefix cannot beat the incumbent, the node is done.
+// Bound. Under a weighting j (see Weightings) with divisor D, cliques C_i of
+// the graph with capacities d_i >= 0 cover a candidate set when every
+// candidate's positive weight is at most the sum of the capacities of the
+// cliques holding it. An independent set meets each clique at most once, so
+// its weight is at most the sum of the capacities, and its robust value at
+// most floor((node's sum under j + that sum) / D).
 //
-// Numberings: with the memory to spare (at most 64 MiB), each weighting has
-// its own numbering of the vertices, heaviest under it first, with its own
-// bit rows. A child node is covered in the numbering of the weighting that
-// gave its parent's bound at the child's position, so that its cliques gather
-// the vertices that are heavy under the weighting that is binding there.
+// Node. The candidates are taken heaviest under j first. Each joins the
+// cliques built so far that it is adjacent to throughout, in their order,
+// until their capacities cover its weight; what is left opens a new clique,
+// as long as the capacities stay within the budget that keeps the bound at
+// the incumbent's value. A candidate that would exceed it joins nothing and
+// goes to the branching list instead: no better set lies among the covered
+// candidates alone, so every better set holds a vertex of the list. The list
+// is then covered on top, in order, which gives the bound of every prefix of
+// it. Vertices of the list are branched on from the last, each with the
+// candidates before it; once the bound of the remaining prefix cannot beat
+// the incumbent, the node is done.
 class RobustBranchAndBound {
  public:
   RobustBranchAndBound(const RobustProblem& problem, const Weightings& weightings,
@@ -56,28 +59,23 @@ class RobustBranchAndBound {
   std::uint64_t nodes() const { return nodes_; }
 
  private:
-  struct Numbering {
-    std::vector<std::int32_t> vertexAt;  // rank -> kept vertex
-    std::vector<std::int32_t> rankOf;    // kept vertex -> rank
-    std::vector<std::uint64_t> adjacency;
-    std::vector<std::int64_t> weights;  // [rank * weightings + j]
-  };
   struct Frame {
-    std::size_t offset = 0;
+    std::size_t offset = 0;  // of the branching list in order_ and prefix_
     std::int32_t count = 0;
     std::int32_t pos = 0;
-    std::int32_t numbering = 0;
+    std::int32_t weighting = 0;
   };
 
-  void buildNumberings();
   std::uint64_t* candidateRow(std::size_t depth) { return candidates_.data() + depth * words_; }
   std::int64_t* sumRow(std::size_t depth) { return sums_.data() + depth * w_; }
   void ensureDepth(std::size_t depth);
   void record(std::size_t depth);
-  // Writes the kept vertices of `row` (numbering `from`) into `out` in
-  // numbering `to`; returns false when the row is empty.
-  bool translate(const std::uint64_t* row, std::int32_t from, std::int32_t to, std::uint64_t* out);
+  // Covers the node's candidates and fills its branching list.
   void cover(std::size_t depth);
+  // Puts v into the cliques it can join, opening a clique for what is left
+  // when `allowed` (the capacity it may add) permits; returns the capacity
+  // added, or -1 when it would exceed `allowed` (then v joins nothing).
+  std::int64_t place(std::int32_t v, std::int64_t weight, std::int64_t allowed);
   Outcome interrupted(std::size_t depth) const;
 
   const RobustProblem& problem_;
@@ -86,20 +84,19 @@ class RobustBranchAndBound {
   std::size_t words_;
   std::size_t w_;
   std::size_t k_;
-  std::vector<Numbering> numberings_;
-  // The numbering used for a node whose binding weighting is j.
-  std::vector<std::int32_t> numberingOf_;
-  std::int32_t rootNumbering_ = 0;
+  std::int32_t rootWeighting_ = 0;
   std::vector<Frame> frames_;
   std::vector<std::int32_t> path_;
   std::vector<std::uint64_t> candidates_;
   std::vector<std::int64_t> sums_;
   std::vector<std::int32_t> order_;
   std::vector<std::int64_t> prefix_;
-  std::vector<std::int32_t> binding_;
-  std::vector<std::uint64_t> scratch_;
-  std::vector<std::int64_t> closed_;
-  std::vector<std::int64_t> cliqueMax_;
+  // The cliques of the current cover: capacities and the common neighbours
+  // of their members.
+  std::vector<std::int64_t> capacity_;
+  std::vector<std::uint64_t> common_;
+  std::size_t cliques_ = 0;
+  std::vector<std::size_t> joined_;
   std::int64_t best_ = 0;
   bool found_ = false;
   std::vector<std::int32_t> bestSet_;
