@@ -21,17 +21,25 @@ namespace robust_mis {
 // its weight is at most the sum of the capacities, and its robust value at
 // most floor((node's sum under j + that sum) / D).
 //
-// Node. The candidates are taken heaviest under j first. Each joins the
-// cliques built so far that it is adjacent to throughout, in their order,
-// until their capacities cover its weight; what is left opens a new clique,
-// as long as the capacities stay within the budget that keeps the bound at
-// the incumbent's value. A candidate that would exceed it joins nothing and
-// goes to the branching list instead: no better set lies among the covered
-// candidates alone, so every better set holds a vertex of the list. The list
-// is then covered on top, in order, which gives the bound of every prefix of
-// it. Vertices of the list are branched on from the last, each with the
-// candidates before it; once the bound of the remaining prefix cannot beat
-// the incumbent, the node is done.
+// Node.
+//   1. Choose the weighting: the one whose node sum plus a share of the
+//      candidates' positive weights is smallest (the cover bound is roughly
+//      such a share).
+//   2. Cover within the budget that keeps the bound at the incumbent's value:
+//      grow a clique greedily from the first candidate still to cover, in the
+//      search's numbering, give it the smallest
+//      residual weight among its members as capacity and take that off each
+//      member's residual; repeat until every candidate is covered or the
+//      budget is spent.
+//   3. The candidates left with residual weight are the branching list: no
+//      better set lies among the covered ones alone, so every better set holds
+//      a listed vertex. The list is ordered by residual, smallest first; the
+//      bound of a prefix of it adds the residuals of its vertices.
+//   4. Branch on the listed vertices from the last, each with the candidates
+//      before it that are not its neighbours; once the bound of the remaining
+//      prefix cannot beat the incumbent, the node is done.
+//
+// Numbering: fewest neighbours first (see buildNumbering).
 class RobustBranchAndBound {
  public:
   RobustBranchAndBound(const RobustProblem& problem, const Weightings& weightings,
@@ -63,19 +71,17 @@ class RobustBranchAndBound {
     std::size_t offset = 0;  // of the branching list in order_ and prefix_
     std::int32_t count = 0;
     std::int32_t pos = 0;
-    std::int32_t weighting = 0;
   };
 
+  void buildNumbering();
   std::uint64_t* candidateRow(std::size_t depth) { return candidates_.data() + depth * words_; }
   std::int64_t* sumRow(std::size_t depth) { return sums_.data() + depth * w_; }
   void ensureDepth(std::size_t depth);
   void record(std::size_t depth);
-  // Covers the node's candidates and fills its branching list.
-  void cover(std::size_t depth);
-  // Puts v into the cliques it can join, opening a clique for what is left
-  // when `allowed` (the capacity it may add) permits; returns the capacity
-  // added, or -1 when it would exceed `allowed` (then v joins nothing).
-  std::int64_t place(std::int32_t v, std::int64_t weight, std::int64_t allowed);
+  // Step 1 for the node at `depth`.
+  std::size_t chooseWeighting(std::size_t depth);
+  // Steps 1 to 3 for the node at `depth`.
+  void expand(std::size_t depth);
   Outcome interrupted(std::size_t depth) const;
 
   const RobustProblem& problem_;
@@ -84,19 +90,23 @@ class RobustBranchAndBound {
   std::size_t words_;
   std::size_t w_;
   std::size_t k_;
-  std::int32_t rootWeighting_ = 0;
+  // The search's numbering of the kept vertices, with bit rows and weights
+  // (weights_[rank * weightings + j]) in it.
+  std::vector<std::int32_t> vertexAt_;
+  std::vector<std::int32_t> rankOf_;
+  std::vector<std::uint64_t> adjacency_;
+  std::vector<std::int64_t> weights_;
   std::vector<Frame> frames_;
   std::vector<std::int32_t> path_;
   std::vector<std::uint64_t> candidates_;
   std::vector<std::int64_t> sums_;
   std::vector<std::int32_t> order_;
   std::vector<std::int64_t> prefix_;
-  // The cliques of the current cover: capacities and the common neighbours
-  // of their members.
-  std::vector<std::int64_t> capacity_;
-  std::vector<std::uint64_t> common_;
-  std::size_t cliques_ = 0;
-  std::vector<std::size_t> joined_;
+  std::vector<std::uint64_t> scratch_;
+  std::vector<std::int64_t> residual_;  // by rank
+  std::vector<std::int32_t> members_;
+  std::vector<std::int64_t> totals_;
+  double coverShare_ = 0.3;
   std::int64_t best_ = 0;
   bool found_ = false;
   std::vector<std::int32_t> bestSet_;
