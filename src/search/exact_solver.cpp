@@ -1,6 +1,7 @@
 #include "search/exact_solver.h"
 
 #include <algorithm>
+#include <cstdlib>
 #include <bit>
 #include <chrono>
 #include <cmath>
@@ -180,7 +181,16 @@ ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
   std::int64_t incumbentValue = scenarioValue(problem, incumbent);
 
   // 2. Branch and bound over all kept vertices.
-  const Weightings weightings = makeWeightings(problem);
+  std::vector<std::vector<std::int64_t>> extraRows;
+  if (std::getenv("PAIRS")) {
+    const auto kk = static_cast<std::size_t>(problem.scenarioCount);
+    for (std::size_t a = 0; a < kk; ++a) for (std::size_t b = a + 1; b < kk; ++b) { std::vector<std::int64_t> row(kk, 0); row[a] = row[b] = 1; extraRows.push_back(row); }
+  }
+  if (std::getenv("LEAVE1")) {
+    const auto kk = static_cast<std::size_t>(problem.scenarioCount);
+    for (std::size_t a = 0; a < kk; ++a) { std::vector<std::int64_t> row(kk, 1); row[a] = 0; extraRows.push_back(row); }
+  }
+  const Weightings weightings = makeWeightings(problem, extraRows);
   RobustBranchAndBound search(problem, weightings, watch);
   std::vector<std::uint64_t> all(problem.words, 0);
   for (std::int32_t v = 0; v < problem.vertexCount; ++v) {

@@ -68,6 +68,7 @@ class RobustBranchAndBound {
 
  private:
   struct Frame {
+    std::size_t chosen = 0;  // the node's set: chosen_[0 .. chosen)
     std::size_t offset = 0;  // of the branching list in order_ and prefix_
     std::int32_t count = 0;
     std::int32_t pos = 0;
@@ -78,8 +79,24 @@ class RobustBranchAndBound {
   std::int64_t* sumRow(std::size_t depth) { return sums_.data() + depth * w_; }
   void ensureDepth(std::size_t depth);
   void record(std::size_t depth);
-  // Step 1 for the node at `depth`.
-  std::size_t chooseWeighting(std::size_t depth);
+  // Takes the candidates without candidate neighbours whose weights are all
+  // 0 or more: some best extension holds them all.
+  void takeIsolated(std::size_t depth);
+  // Looks for cliques of the cover that, with listed vertex b taken, cannot
+  // all contribute (unit propagation); on success slices the smallest of
+  // their capacities and b's residual off them and returns true.
+  bool absorbConflict(std::int32_t b, const std::uint64_t* row, std::int64_t minCapacity);
+  void indexCliques(const std::uint64_t* row);
+  // Step 1 for the node at `depth`: the weightings of the lowest and the
+  // second lowest estimate.
+  void rankWeightings(std::size_t depth);
+  // Steps 2 and 3 under weighting j (plus weighting `also`, unless kNone):
+  // writes the branching list and its prefix bounds at `offset` and returns
+  // its length.
+  std::size_t coverWith(std::size_t depth, std::size_t j, std::size_t also, std::size_t offset);
+  static constexpr std::size_t kNone = ~std::size_t{0};
+  std::size_t firstChoice_ = 0;
+  std::size_t secondChoice_ = 0;
   // Steps 1 to 3 for the node at `depth`.
   void expand(std::size_t depth);
   Outcome interrupted(std::size_t depth) const;
@@ -96,8 +113,35 @@ class RobustBranchAndBound {
   std::vector<std::int32_t> rankOf_;
   std::vector<std::uint64_t> adjacency_;
   std::vector<std::int64_t> weights_;
+  // By rank: no scenario weight is negative.
+  std::vector<char> harmless_;
+  bool reduce_ = true;
+  bool absorb_ = true;
+  // The cliques of the node's cover: members and remaining capacities.
+  std::vector<std::uint64_t> cliqueBits_;
+  std::vector<std::int64_t> cliqueCapacity_;
+  std::size_t cliques_ = 0;
+  std::vector<std::size_t> chain_;
+  std::vector<std::size_t> queue_;
+  static constexpr char kOpen = 0;
+  static constexpr char kOutOfPlay = 1;
+  static constexpr char kChained = 2;
+  static constexpr std::size_t kNoClique = ~std::size_t{0};
+  struct CliqueMark {
+    std::uint64_t stamp = 0;
+    std::int32_t live = 0;
+    char state = kOpen;
+  };
+  std::vector<CliqueMark> cliqueMarks_;
+  std::vector<std::size_t> memberStart_;
+  std::vector<std::int32_t> memberList_;
+  std::vector<std::size_t> cliqueOf_;
+  std::vector<std::size_t> cliqueOfStart_;
+  std::vector<std::size_t> cliqueOfEnd_;
+  std::vector<std::uint64_t> mark_;
+  std::uint64_t epoch_ = 0;
   std::vector<Frame> frames_;
-  std::vector<std::int32_t> path_;
+  std::vector<std::int32_t> chosen_;
   std::vector<std::uint64_t> candidates_;
   std::vector<std::int64_t> sums_;
   std::vector<std::int32_t> order_;
