@@ -129,14 +129,12 @@ std::string TempDir::write(const std::string& name, std::string_view content) co
   return file;
 }
 
-namespace {
-std::string slurp(const std::string& file) {
+std::string readFile(const std::string& file) {
   std::ifstream in(file, std::ios::binary);
   std::stringstream buffer;
   buffer << in.rdbuf();
   return buffer.str();
 }
-}  // namespace
 
 CommandResult runCommand(const std::string& command) {
   TempDir capture;
@@ -145,8 +143,8 @@ CommandResult runCommand(const std::string& command) {
   const int raw = std::system((command + " >" + outFile + " 2>" + errFile).c_str());
   CommandResult result;
   result.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
-  result.out = slurp(outFile);
-  result.err = slurp(errFile);
+  result.out = readFile(outFile);
+  result.err = readFile(errFile);
   return result;
 }
 

@@ -74,6 +74,9 @@ class TempDir {
   std::string path_;
 };
 
+// The whole content of a file ("" when it cannot be read).
+std::string readFile(const std::string& file);
+
 // Runs a command through the shell and captures its standard output, standard
 // error and exit status.
 struct CommandResult {

@@ -10,9 +10,16 @@
 #include <optional>
 #include <string>
 
+#include <filesystem>
+#include <fstream>
+#include <iomanip>
+
 #include "model/graph.h"
+#include "model/input_error.h"
 #include "model/random_draw.h"
 #include "population/standard_solutions.h"
+#include "search/exact_solver.h"
+#include "search/lp_export.h"
 #include "search/search_loop.h"
 #include "search/stop_request.h"
 
@@ -29,6 +36,8 @@ struct ProgramOptions {
   std::string solutions;
   bool printSolution = false;
   bool fill = false;
+  bool exact = false;
+  std::string exportLp;
   double timeLimitSeconds = 0;
 };
 
@@ -51,20 +60,66 @@ void pauseLikeTheInterpreter() {
 #endif
 }
 
+std::string companionFile(const ProgramOptions& options) {
+  return options.solutions.empty() ? standardSolutionsFileName(options.instance)
+                                   : options.solutions;
+}
+
+// Writes the robust MILP of the instance in LP format; nothing is searched.
+int exportLp(const Graph& graph, const std::string& fileName) {
+  std::ofstream lp(fileName);
+  if (!lp) throw InputError(fileName, "cannot create the LP file");
+  writeRobustLp(graph, lp);
+  lp.close();
+  if (!lp) throw InputError(fileName, "cannot write the LP file");
+  return 0;
+}
+
+// The exact solver: the proven optimum, or at a time limit or a stop signal the
+// best set found with a bound on the optimum. The companion file's lists,
+// when it is there, serve as first incumbents.
+int solveExactly(const ProgramOptions& options, const Graph& graph, std::ostream& out,
+                 std::ostream& err) {
+  ExactOptions exact;
+  exact.timeLimitSeconds = options.timeLimitSeconds;
+  exact.stopFlag = &stopRequest();
+  exact.localSearchSeed = options.seed.value_or(1);
+  const std::string companion = companionFile(options);
+  std::error_code missing;
+  if (!options.solutions.empty() || std::filesystem::exists(companion, missing)) {
+    exact.startLists = loadStandardSolutions(graph, companion);
+  }
+  const ExactResult result = solveExact(graph, exact);
+
+  out << result.value << '\n';
+  if (options.printSolution) {
+    for (std::size_t i = 0; i < result.vertices.size(); ++i) {
+      out << (i ? " " : "") << result.vertices[i];
+    }
+    out << '\n';
+  }
+  out.flush();
+  err << "robust-mis: " << exactStatusName(result.status) << ", value " << result.value
+      << ", bound " << result.bound << ", gap " << std::fixed << std::setprecision(2)
+      << 100.0 * relativeGap(result) << "%, " << result.nodes << " nodes, "
+      << std::setprecision(3) << result.seconds << " s\n";
+  return 0;
+}
+
 int run(const ProgramOptions& options, std::ostream& out, std::ostream& err) {
   // The seed is taken before anything else, as the only seeding of the run.
   seedRandomDraw(options.seed ? *options.seed
                               : static_cast<std::uint32_t>(std::time(nullptr)));
   Graph graph(options.instance);
   if (options.fill) graph.fillSwitch = 0;
+  if (!options.exportLp.empty()) return exportLp(graph, options.exportLp);
+  installStopSignalHandlers();
+  if (options.exact) return solveExactly(options, graph, out, err);
 
   SearchOptions search;
   search.budget = options.budget;
-  search.standardSolutionsFile = options.solutions.empty()
-                                     ? standardSolutionsFileName(options.instance)
-                                     : options.solutions;
+  search.standardSolutionsFile = companionFile(options);
   search.timeLimitSeconds = options.timeLimitSeconds;
-  installStopSignalHandlers();
   search.stopFlag = &stopRequest();
   SearchStats stats;
   const Solution best = runSearch(graph, search, &stats);
@@ -104,8 +159,15 @@ int runProgram(int argc, const char* const* argv, std::ostream& out, std::ostrea
   app.add_flag("--fill", options.fill,
                "Top the initial population up to 30 distinct members with the mutation and the "
                "neighbourhood moves before the first generation");
+  app.add_flag("--exact", options.exact,
+               "Solve exactly by branch and bound instead of searching: the proven optimum, or "
+               "with --time-limit the best found and a bound on the optimum (status on standard "
+               "error); --seed seeds its local search");
+  app.add_option("--export-lp", options.exportLp,
+                 "Write the robust problem as a MILP in LP format to this file and stop");
   app.add_option("--time-limit", options.timeLimitSeconds,
-                 "Stop after this many seconds, checked between generations")
+                 "Stop after this many seconds (the search between generations) and print the "
+                 "best found")
       ->check(CLI::PositiveNumber);
 
   try {

@@ -136,8 +136,8 @@ TEST(ExactSolver, SmallGraphsWithKnownAnswers) {
 // 120 vertices, sparse: far too large to finish within a few thousand nodes.
 Graph hardGraph() { return graphFromText(randomInstanceText({120, 700, 4, 1, 100, 3})); }
 
-// 60 vertices: some ten thousand nodes to prove the optimum.
-Graph mediumGraph() { return graphFromText(randomInstanceText({60, 250, 3, -10, 100, 5})); }
+// 100 vertices: some twenty thousand nodes to prove the optimum.
+Graph mediumGraph() { return graphFromText(randomInstanceText({100, 600, 4, -10, 100, 5})); }
 
 ExactOptions limited(double seconds, const std::atomic<bool>* flag, std::uint64_t nodes) {
   ExactOptions options;

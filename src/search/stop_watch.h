@@ -1,0 +1,56 @@
+#pragma once
+
+#include <atomic>
+#include <chrono>
+#include <cstdint>
+
+#include "search/exact_solver.h"
+
+namespace robust_mis {
+
+// The end of an exact solve: a deadline, a stop flag, a node limit, or none.
+// Once it has fired it stays fired and keeps the reason.
+class StopWatch {
+ public:
+  using Clock = std::chrono::steady_clock;
+
+  StopWatch(double limitSeconds, const std::atomic<bool>* flag, std::uint64_t nodeLimit)
+      : start_(Clock::now()), flag_(flag), limited_(limitSeconds > 0), nodeLimit_(nodeLimit) {
+    if (limited_) {
+      deadline_ = start_ + std::chrono::duration_cast<Clock::duration>(
+                               std::chrono::duration<double>(limitSeconds));
+    }
+  }
+
+  // Checks the flag, the node count and the clock, in that order.
+  bool fired(std::uint64_t nodes = 0) {
+    if (status_ != ExactStatus::kOptimal) return true;
+    if (flag_ != nullptr && flag_->load(std::memory_order_relaxed)) {
+      status_ = ExactStatus::kInterrupted;
+    } else if (nodeLimit_ != 0 && nodes >= nodeLimit_) {
+      status_ = ExactStatus::kNodeLimit;
+    } else if (limited_ && Clock::now() >= deadline_) {
+      status_ = ExactStatus::kTimeLimit;
+    }
+    return status_ != ExactStatus::kOptimal;
+  }
+
+  // kOptimal while it has not fired.
+  ExactStatus status() const { return status_; }
+  double seconds() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
+  // Seconds left before the deadline; a large number without one.
+  double secondsLeft() const {
+    if (!limited_) return 1e300;
+    return std::chrono::duration<double>(deadline_ - Clock::now()).count();
+  }
+
+ private:
+  Clock::time_point start_;
+  Clock::time_point deadline_;
+  const std::atomic<bool>* flag_;
+  bool limited_;
+  std::uint64_t nodeLimit_;
+  ExactStatus status_ = ExactStatus::kOptimal;
+};
+
+}  // namespace robust_mis

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "search/robust_problem.h"
+
+namespace robust_mis {
+
+// The weightings an upper bound is taken over. Row j is a vector of
+// non-negative integer multipliers of the scenarios, not all 0; a set's weight
+// under row j, divided by the row's sum, is a convex combination of its
+// scenario sums and so at least its robust value. Integer rows keep every
+// bound exact.
+struct Weightings {
+  std::int32_t count = 0;
+  std::int32_t scenarioCount = 0;
+  std::vector<std::int64_t> multipliers;  // [j * scenarioCount + s]
+  std::vector<std::int64_t> divisor;      // the sum of row j
+  // vertexWeights[v * count + j]: the weight of kept vertex v under row j.
+  std::vector<std::int64_t> vertexWeights;
+
+  const std::int64_t* of(std::int32_t v) const {
+    return vertexWeights.data() + static_cast<std::size_t>(v) * static_cast<std::size_t>(count);
+  }
+  // Scenario sums to the sums under every row.
+  void weigh(const std::int64_t* scenarioSums, std::int64_t* out) const;
+};
+
+// Rows 0..k-1 are the scenarios themselves; with two or more scenarios, row k
+// is their plain sum; then come `extra` rows as given (each of length k).
+Weightings makeWeightings(const RobustProblem& problem,
+                          const std::vector<std::vector<std::int64_t>>& extra = {});
+
+}  // namespace robust_mis
