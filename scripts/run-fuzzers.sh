@@ -14,8 +14,11 @@ for target in "$@"; do
   mkdir -p "$work/$target"
   options=(-max_total_time="$seconds" -print_final_stats=1 -rss_limit_mb=2048 -timeout=10
            -artifact_prefix="$work/$target-")
-  # The search target decodes a few hundred bytes at most.
-  [ "$target" = search_fuzzer ] && options+=(-max_len=1024)
+  # The targets that decode an instance from the bytes read a few hundred.
+  case "$target" in
+    search_fuzzer) options+=(-max_len=1024) ;;
+    exact_fuzzer) options+=(-max_len=512) ;;
+  esac
   log="$work/$target.log"
   echo "== fuzzing $target for $seconds s"
   if ! "$binaries/$target" "${options[@]}" "$work/$target" "$root/fuzz/corpus/$target" >"$log" 2>&1; then
