@@ -69,10 +69,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace robust_mis;
   using fuzz::require;
   fuzz::ByteSource bytes(data, size);
-  const std::int32_t n = bytes.below(15);
-  const std::int32_t k = 1 + bytes.below(4);
-  const std::uint8_t shape = bytes.byte();
-  const std::string text = fuzz::writeInstanceText(bytes, n, k, shape);
+  const fuzz::DecodedInstance decoded = fuzz::decodeInstance(bytes, 14);
+  const std::string& text = decoded.text;
+  const std::int32_t n = decoded.vertexCount;
+  const std::int32_t k = decoded.scenarioCount;
   Graph graph;
   try {
     graph = Graph::fromText(text, "exact.txt");

@@ -79,4 +79,23 @@ inline std::string writeInstanceText(ByteSource& bytes, std::int32_t n, std::int
   return text;
 }
 
+// The first bytes choose the size (0..maxVertices vertices, 1..4 scenarios)
+// and the shape; the instance text follows from the next ones.
+struct DecodedInstance {
+  std::int32_t vertexCount = 0;
+  std::int32_t scenarioCount = 0;
+  std::uint8_t shape = 0;
+  std::string text;
+};
+
+inline DecodedInstance decodeInstance(ByteSource& bytes, std::int32_t maxVertices) {
+  DecodedInstance instance;
+  instance.vertexCount = bytes.below(maxVertices + 1);
+  instance.scenarioCount = 1 + bytes.below(4);
+  instance.shape = bytes.byte();
+  instance.text = writeInstanceText(bytes, instance.vertexCount, instance.scenarioCount,
+                                    instance.shape);
+  return instance;
+}
+
 }  // namespace robust_mis::fuzz

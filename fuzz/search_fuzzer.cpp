@@ -183,12 +183,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   using namespace robust_mis;
   using fuzz::require;
   fuzz::ByteSource bytes(data, size);
-  const std::int32_t n = bytes.below(25);
-  const std::int32_t k = 1 + bytes.below(4);
-  const std::uint8_t shape = bytes.byte();
+  const fuzz::DecodedInstance decoded = fuzz::decodeInstance(bytes, 24);
+  const std::int32_t k = decoded.scenarioCount;
+  const std::uint8_t shape = decoded.shape;
 
   fuzz::Instance instance;
-  instance.text = fuzz::writeInstanceText(bytes, n, k, shape);
+  instance.text = decoded.text;
   const fuzz::Files& files = fuzz::files();
   fuzz::writeFile(files.instance, instance.text);
   Graph graph;
