@@ -41,15 +41,17 @@ struct ProgramOptions {
   double timeLimitSeconds = 0;
 };
 
-void writeSolution(std::ostream& out, const Solution& best, bool printVertices) {
-  out << best.value << '\n';
+// The value line and, when asked for, the vertices on a second line. A result
+// that cannot be written is an error of the run.
+void writeResult(std::ostream& out, std::int64_t value, const VertexList& vertices,
+                 bool printVertices) {
+  out << value << '\n';
   if (printVertices) {
-    for (std::size_t i = 0; i < best.vertices.size(); ++i) {
-      out << (i ? " " : "") << best.vertices[i];
-    }
+    for (std::size_t i = 0; i < vertices.size(); ++i) out << (i ? " " : "") << vertices[i];
     out << '\n';
   }
   out.flush();
+  if (!out) throw std::runtime_error("the result could not be written to standard output");
 }
 
 // Where the platform's command interpreter has a "pause" command, the run ends
@@ -91,14 +93,7 @@ int solveExactly(const ProgramOptions& options, const Graph& graph, std::ostream
   }
   const ExactResult result = solveExact(graph, exact);
 
-  out << result.value << '\n';
-  if (options.printSolution) {
-    for (std::size_t i = 0; i < result.vertices.size(); ++i) {
-      out << (i ? " " : "") << result.vertices[i];
-    }
-    out << '\n';
-  }
-  out.flush();
+  writeResult(out, result.value, result.vertices, options.printSolution);
   err << "robust-mis: " << exactStatusName(result.status) << ", value " << result.value
       << ", bound " << result.bound << ", gap " << std::fixed << std::setprecision(2)
       << 100.0 * relativeGap(result) << "%, " << result.nodes << " nodes, "
@@ -124,8 +119,7 @@ int run(const ProgramOptions& options, std::ostream& out, std::ostream& err) {
   SearchStats stats;
   const Solution best = runSearch(graph, search, &stats);
 
-  writeSolution(out, best, options.printSolution);
-  if (!out) throw std::runtime_error("the result could not be written to standard output");
+  writeResult(out, best.value, best.vertices, options.printSolution);
   if (stats.interrupted) {
     err << "robust-mis: interrupted after " << stats.generations << " generations\n";
   } else if (stats.stoppedEarly) {
