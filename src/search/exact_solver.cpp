@@ -1,7 +1,6 @@
 #include "search/exact_solver.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <bit>
 #include <chrono>
 #include <cmath>
@@ -20,6 +19,9 @@
 namespace robust_mis {
 
 namespace {
+
+constexpr double kSparseDensity = 0.3;
+constexpr double kLocalSearchShare = 0.4;
 
 // The start lists in kept numbering: dropped vertices left out (they only
 // lower sums), fixed ones left out (the problem adds them anyway).
@@ -65,6 +67,16 @@ void checkStartLists(const Graph& graph, const Population& lists) {
       }
     }
   }
+}
+
+// Conflict absorption pays on sparse graphs, whose covers consist of small
+// cliques, and costs more than it saves on dense ones.
+bool sparse(const RobustProblem& problem) {
+  std::size_t ends = 0;
+  for (const auto& list : problem.neighbours) ends += list.size();
+  const double pairs = static_cast<double>(problem.vertexCount) *
+                       static_cast<double>(std::max(problem.vertexCount - 1, 1));
+  return static_cast<double>(ends) < kSparseDensity * pairs;
 }
 
 std::int64_t scenarioValue(const RobustProblem& problem, const std::vector<std::int32_t>& set) {
@@ -172,26 +184,26 @@ ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
   }
   LocalSearchOptions localSearch;
   localSearch.seed = options.localSearchSeed;
-  localSearch.rounds = options.localSearchRounds >= 0
-                           ? options.localSearchRounds
-                           : std::min<std::int64_t>(200000, std::int64_t{20} * problem.vertexCount);
   localSearch.shouldStop = [&watch] { return watch.fired(); };
+  if (options.localSearchRounds >= 0) {
+    localSearch.rounds = options.localSearchRounds;
+  } else if (options.timeLimitSeconds > 0) {
+    // Under a time limit the search may not finish, and then the incumbent is
+    // the answer: search on while it improves, up to 40% of the time.
+    const double limit = kLocalSearchShare * options.timeLimitSeconds;
+    localSearch.rounds = std::numeric_limits<std::int64_t>::max();
+    localSearch.patience = std::int64_t{20} * problem.vertexCount;
+    localSearch.shouldStop = [&watch, limit] { return watch.fired() || watch.seconds() >= limit; };
+  } else {
+    localSearch.rounds = problem.vertexCount;
+  }
   std::vector<std::int32_t> incumbent =
       robustLocalSearch(problem, keptStarts(graph, problem, lists), localSearch);
   std::int64_t incumbentValue = scenarioValue(problem, incumbent);
 
   // 2. Branch and bound over all kept vertices.
-  std::vector<std::vector<std::int64_t>> extraRows;
-  if (std::getenv("PAIRS")) {
-    const auto kk = static_cast<std::size_t>(problem.scenarioCount);
-    for (std::size_t a = 0; a < kk; ++a) for (std::size_t b = a + 1; b < kk; ++b) { std::vector<std::int64_t> row(kk, 0); row[a] = row[b] = 1; extraRows.push_back(row); }
-  }
-  if (std::getenv("LEAVE1")) {
-    const auto kk = static_cast<std::size_t>(problem.scenarioCount);
-    for (std::size_t a = 0; a < kk; ++a) { std::vector<std::int64_t> row(kk, 1); row[a] = 0; extraRows.push_back(row); }
-  }
-  const Weightings weightings = makeWeightings(problem, extraRows);
-  RobustBranchAndBound search(problem, weightings, watch);
+  const Weightings weightings = makeWeightings(problem);
+  RobustBranchAndBound search(problem, weightings, watch, sparse(problem));
   std::vector<std::uint64_t> all(problem.words, 0);
   for (std::int32_t v = 0; v < problem.vertexCount; ++v) {
     all[static_cast<std::size_t>(v) >> 6] |= std::uint64_t{1} << (v & 63);
