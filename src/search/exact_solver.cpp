@@ -22,6 +22,7 @@ namespace {
 
 constexpr double kSparseDensity = 0.3;
 constexpr double kLocalSearchShare = 0.4;
+constexpr double kProbeShare = 0.1;
 
 // The start lists in kept numbering: dropped vertices left out (they only
 // lower sums), fixed ones left out (the problem adds them anyway).
@@ -128,7 +129,8 @@ std::vector<std::int32_t> canonicalSet(const RobustProblem& problem, const Weigh
       weightings.weigh(sums.data(), baseSums.data());
       const std::uint64_t* nonAdjacent = problem.nonAdjacencyRow(v);
       for (std::size_t i = 0; i < words; ++i) candidates[i] = open[i] & nonAdjacent[i];
-      const auto outcome = search.search(candidates.data(), baseSums.data(), optimum - 1, true);
+      const auto outcome =
+          search.search(candidates.data(), baseSums.data(), optimum - 1, true, watch);
       if (!outcome.complete) break;
       if (search.found()) {
         take = true;
@@ -184,36 +186,55 @@ ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
   }
   LocalSearchOptions localSearch;
   localSearch.seed = options.localSearchSeed;
+  localSearch.rounds =
+      options.localSearchRounds >= 0 ? options.localSearchRounds : problem.vertexCount;
   localSearch.shouldStop = [&watch] { return watch.fired(); };
-  if (options.localSearchRounds >= 0) {
-    localSearch.rounds = options.localSearchRounds;
-  } else if (options.timeLimitSeconds > 0) {
-    // Under a time limit the search may not finish, and then the incumbent is
-    // the answer: search on while it improves, up to 40% of the time.
-    const double limit = kLocalSearchShare * options.timeLimitSeconds;
-    localSearch.rounds = std::numeric_limits<std::int64_t>::max();
-    localSearch.patience = std::int64_t{20} * problem.vertexCount;
-    localSearch.shouldStop = [&watch, limit] { return watch.fired() || watch.seconds() >= limit; };
-  } else {
-    localSearch.rounds = problem.vertexCount;
-  }
   std::vector<std::int32_t> incumbent =
       robustLocalSearch(problem, keptStarts(graph, problem, lists), localSearch);
   std::int64_t incumbentValue = scenarioValue(problem, incumbent);
 
-  // 2. Branch and bound over all kept vertices.
+  // 2. Branch and bound over all kept vertices. Under a time limit it may not
+  // finish, and then the incumbent is the answer: when a first tenth of the
+  // time does not settle it, a longer local search (while it improves, up to
+  // 40% of the time) sets a better incumbent before the search starts over.
   const Weightings weightings = makeWeightings(problem);
-  RobustBranchAndBound search(problem, weightings, watch, sparse(problem));
+  RobustBranchAndBound search(problem, weightings, sparse(problem));
   std::vector<std::uint64_t> all(problem.words, 0);
   for (std::int32_t v = 0; v < problem.vertexCount; ++v) {
     all[static_cast<std::size_t>(v) >> 6] |= std::uint64_t{1} << (v & 63);
   }
   std::vector<std::int64_t> baseSums(static_cast<std::size_t>(weightings.count));
   weightings.weigh(problem.fixedSums.data(), baseSums.data());
-  const auto outcome = search.search(all.data(), baseSums.data(), incumbentValue, false);
-  if (search.found()) {
-    incumbent = search.bestSet();
-    incumbentValue = search.bestValue();
+  auto runSearch = [&](StopWatch& until) {
+    const auto outcome = search.search(all.data(), baseSums.data(), incumbentValue, false, until);
+    if (search.found()) {
+      incumbent = search.bestSet();
+      incumbentValue = search.bestValue();
+    }
+    return outcome;
+  };
+  RobustBranchAndBound::Outcome outcome;
+  const double limit = options.timeLimitSeconds;
+  if (limit > 0 && options.localSearchRounds < 0) {
+    StopWatch probe(watch, kProbeShare * limit);
+    outcome = runSearch(probe);
+    if (!outcome.complete && !watch.fired()) {
+      LocalSearchOptions longer = localSearch;
+      longer.rounds = std::numeric_limits<std::int64_t>::max();
+      longer.patience = std::int64_t{200} * problem.vertexCount;
+      longer.shouldStop = [&watch, limit] {
+        return watch.fired() || watch.seconds() >= kLocalSearchShare * limit;
+      };
+      longer.seed = options.localSearchSeed + 1;
+      std::vector<std::int32_t> improved = robustLocalSearch(problem, {incumbent}, longer);
+      if (scenarioValue(problem, improved) > incumbentValue) {
+        incumbent = improved;
+        incumbentValue = scenarioValue(problem, improved);
+      }
+      outcome = runSearch(watch);
+    }
+  } else {
+    outcome = runSearch(watch);
   }
   ExactResult result;
   result.status = outcome.complete ? ExactStatus::kOptimal : watch.status();

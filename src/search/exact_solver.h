@@ -40,10 +40,11 @@ struct ExactOptions {
   // Seed of the local search's own generator; the process-wide randomDraw
   // stream is never touched.
   std::uint64_t localSearchSeed = 1;
-  // Perturbation rounds of the local search. A negative number chooses: one
-  // round per vertex without a time limit; with one, rounds until the best
-  // has not improved for 20 rounds per vertex and for half the rounds done,
-  // or 40% of the time limit has passed.
+  // Perturbation rounds of the first local search; a negative number chooses
+  // one round per vertex, and then, under a time limit, a search that has not
+  // finished after a tenth of the time gets a second, longer local search:
+  // until its best has not improved for 200 rounds per vertex and for half
+  // its rounds, or 40% of the time limit has passed.
   std::int64_t localSearchRounds = -1;
   // Among the optimal sets, return the one decided vertex by vertex in
   // ascending order, a vertex being taken when some optimal set holds it

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <chrono>
 #include <numeric>
 
 namespace robust_mis {
@@ -11,6 +12,13 @@ namespace {
 // Share of the candidates' positive weights that a cover is expected to cost,
 // for choosing the weighting.
 constexpr double kCoverShare = 0.3;
+
+// Refining the bound when a search is cut short: at most this many complete
+// bounds plus one per 16 nodes searched, and at most this many seconds or
+// this share of the time searched.
+constexpr std::uint64_t kRefineCovers = 4096;
+constexpr double kRefineSeconds = 2.0;
+constexpr double kRefineShare = 0.05;
 
 std::int64_t floorDiv(std::int64_t a, std::int64_t d) {
   std::int64_t q = a / d;
@@ -27,11 +35,9 @@ std::int32_t bitIndex(std::size_t word, std::uint64_t bits) {
 }  // namespace
 
 RobustBranchAndBound::RobustBranchAndBound(const RobustProblem& problem,
-                                           const Weightings& weightings, StopWatch& watch,
-                                           bool absorbConflicts)
+                                           const Weightings& weightings, bool absorbConflicts)
     : problem_(problem),
       weightings_(weightings),
-      watch_(watch),
       words_(problem.words),
       w_(static_cast<std::size_t>(weightings.count)),
       k_(static_cast<std::size_t>(problem.scenarioCount)),
@@ -112,11 +118,13 @@ void RobustBranchAndBound::record(std::size_t depth) {
 
 RobustBranchAndBound::Outcome RobustBranchAndBound::search(const std::uint64_t* candidates,
                                                            const std::int64_t* baseSums,
-                                                           std::int64_t floor, bool stopAtFirst) {
+                                                           std::int64_t floor, bool stopAtFirst,
+                                                           StopWatch& watch) {
   best_ = floor;
   found_ = false;
   bestSet_.clear();
   ensureDepth(2);
+  secondsSearched_ = watch.seconds();
   std::uint64_t* root = candidateRow(0);
   std::fill(root, root + words_, 0);
   for (std::size_t i = 0; i < words_; ++i) {
@@ -133,7 +141,10 @@ RobustBranchAndBound::Outcome RobustBranchAndBound::search(const std::uint64_t* 
   if (stopAtFirst && found_) return {};
   expand(0);
   if (stopAtFirst && found_) return {};
-  if (watch_.fired(nodes_)) return interrupted(0, true);
+  if (watch.fired(nodes_)) {
+    secondsSearched_ = watch.seconds();
+    return interrupted(0, true);
+  }
 
   std::size_t depth = 0;
   for (;;) {
@@ -169,7 +180,10 @@ RobustBranchAndBound::Outcome RobustBranchAndBound::search(const std::uint64_t* 
     ++nodes_;
     record(depth + 1);
     if (stopAtFirst && found_) return {};
-    if ((nodes_ & 1023) == 0 && watch_.fired(nodes_)) return interrupted(depth + 1, false);
+    if ((nodes_ & 1023) == 0 && watch.fired(nodes_)) {
+      secondsSearched_ = watch.seconds();
+      return interrupted(depth + 1, false);
+    }
     if (any == 0) continue;
     ++depth;
     expand(depth);
@@ -202,9 +216,8 @@ void RobustBranchAndBound::takeIsolated(std::size_t depth) {
   if (taken) record(depth);
 }
 
-std::size_t RobustBranchAndBound::chooseWeighting(std::size_t depth) {
-  const std::uint64_t* row = candidateRow(depth);
-  const std::int64_t* sums = sumRow(depth);
+std::size_t RobustBranchAndBound::chooseWeighting(const std::uint64_t* row,
+                                                  const std::int64_t* sums) {
   std::fill(totals_.begin(), totals_.end(), 0);
   for (std::size_t i = 0; i < words_; ++i) {
     for (std::uint64_t x = row[i]; x != 0; x &= x - 1) {
@@ -282,7 +295,7 @@ std::int64_t RobustBranchAndBound::coverWithin(const std::uint64_t* row, std::si
 
 void RobustBranchAndBound::expand(std::size_t depth) {
   takeIsolated(depth);
-  const std::size_t j = chooseWeighting(depth);
+  const std::size_t j = chooseWeighting(candidateRow(depth), sumRow(depth));
   Frame& frame = frames_[depth];
   const std::uint64_t* row = candidateRow(depth);
   const std::int64_t sum = sumRow(depth)[j];
@@ -464,22 +477,87 @@ std::int64_t RobustBranchAndBound::fullBound(const std::uint64_t* row, const std
   return bound;
 }
 
+void RobustBranchAndBound::addOpen(const std::uint64_t* row, const std::int64_t* sums) {
+  const std::int64_t bound = fullBound(row, sums);
+  ++refinements_;
+  if (bound <= best_) return;
+  const std::size_t slot = openBound_.size();
+  openBound_.push_back(bound);
+  openRows_.insert(openRows_.end(), row, row + words_);
+  openSums_.insert(openSums_.end(), sums, sums + w_);
+  openHeap_.push_back(slot);
+  std::push_heap(openHeap_.begin(), openHeap_.end(),
+                 [&](std::size_t a, std::size_t b) { return openBound_[a] < openBound_[b]; });
+}
+
+void RobustBranchAndBound::addBranches(const std::uint64_t* row, const std::int64_t* sums,
+                                       const std::int32_t* listed, std::size_t count) {
+  // Every better set left holds a listed vertex; with b_i as its last listed
+  // vertex it holds none of b_(i+1) .. b_count.
+  std::vector<std::uint64_t> rest(row, row + words_);
+  std::vector<std::uint64_t> child(words_);
+  std::vector<std::int64_t> childSums(w_);
+  for (std::size_t i = count; i-- > 0;) {
+    const std::int32_t b = listed[i];
+    rest[static_cast<std::size_t>(b) >> 6] &= ~bitOf(b);
+    const std::uint64_t* adjacent = adjacency_.data() + static_cast<std::size_t>(b) * words_;
+    for (std::size_t x = 0; x < words_; ++x) child[x] = rest[x] & ~adjacent[x];
+    const std::int64_t* add = weights_.data() + static_cast<std::size_t>(b) * w_;
+    for (std::size_t j = 0; j < w_; ++j) childSums[j] = sums[j] + add[j];
+    addOpen(child.data(), childSums.data());
+  }
+}
+
 RobustBranchAndBound::Outcome RobustBranchAndBound::interrupted(std::size_t depth,
                                                                 bool deepestExpanded) {
-  // What is left of the node at depth d is its set plus subsets of its
-  // candidate row (branched vertices are gone from it); its unexplored
-  // prefix bounds them too.
-  Outcome outcome{false, best_};
+  // 1. The open parts of the path: of an expanded node its remaining
+  // branches, of the deepest one if not expanded the node itself.
+  openBound_.clear();
+  openRows_.clear();
+  openSums_.clear();
+  openHeap_.clear();
+  refinements_ = 0;
+  std::int64_t settled = best_;
   for (std::size_t d = 0; d <= depth; ++d) {
     const Frame& frame = frames_[d];
-    const bool expanded = d < depth || deepestExpanded;
-    std::int64_t bound = fullBound(candidateRow(d), sumRow(d));
-    if (expanded) {
-      if (frame.pos == 0) continue;
-      bound = std::min(bound, prefix_[frame.offset + static_cast<std::size_t>(frame.pos) - 1]);
+    if (d < depth || deepestExpanded) {
+      addBranches(candidateRow(d), sumRow(d), order_.data() + frame.offset,
+                  static_cast<std::size_t>(frame.pos));
+    } else {
+      addOpen(candidateRow(d), sumRow(d));
     }
-    outcome.bound = std::max(outcome.bound, bound);
   }
+
+  // 2. Best first, the part of the largest bound is replaced by its own
+  // branches (its set alone counts as settled), while the budget lasts.
+  const auto started = StopWatch::Clock::now();
+  const double seconds = std::min(kRefineSeconds, kRefineShare * secondsSearched_);
+  auto less = [&](std::size_t a, std::size_t b) { return openBound_[a] < openBound_[b]; };
+  std::vector<std::uint64_t> row(words_);
+  std::vector<std::int64_t> sums(w_);
+  std::vector<std::int32_t> listed;
+  while (!openHeap_.empty() && refinements_ < kRefineCovers + nodes_ / 16 &&
+         std::chrono::duration<double>(StopWatch::Clock::now() - started).count() < seconds) {
+    std::pop_heap(openHeap_.begin(), openHeap_.end(), less);
+    const std::size_t slot = openHeap_.back();
+    openHeap_.pop_back();
+    std::copy_n(openRows_.begin() + static_cast<std::ptrdiff_t>(slot * words_), words_, row.begin());
+    std::copy_n(openSums_.begin() + static_cast<std::ptrdiff_t>(slot * w_), w_, sums.begin());
+    std::int64_t value = sums[0];
+    for (std::size_t s = 1; s < k_; ++s) value = std::min(value, sums[s]);
+    settled = std::max(settled, value);
+    const std::size_t j = chooseWeighting(row.data(), sums.data());
+    const std::int64_t divisor = weightings_.divisor[j];
+    std::uint64_t* alive = scratch_.data();
+    coverWithin(row.data(), j, divisor * best_ + divisor - 1 - sums[j], alive, false);
+    listed.clear();
+    for (std::size_t i = 0; i < words_; ++i) {
+      for (std::uint64_t x = alive[i]; x != 0; x &= x - 1) listed.push_back(bitIndex(i, x));
+    }
+    addBranches(row.data(), sums.data(), listed.data(), listed.size());
+  }
+  Outcome outcome{false, settled};
+  if (!openHeap_.empty()) outcome.bound = std::max(outcome.bound, openBound_[openHeap_.front()]);
   return outcome;
 }
 

@@ -51,7 +51,7 @@ namespace robust_mis {
 class RobustBranchAndBound {
  public:
   RobustBranchAndBound(const RobustProblem& problem, const Weightings& weightings,
-                       StopWatch& watch, bool absorbConflicts);
+                       bool absorbConflicts);
 
   struct Outcome {
     bool complete = true;
@@ -67,7 +67,7 @@ class RobustBranchAndBound {
   // search ends at the first. Checks the watch every 1024 nodes; when it has
   // fired, the outcome's bound covers every part left unexplored.
   Outcome search(const std::uint64_t* candidates, const std::int64_t* baseSums, std::int64_t floor,
-                 bool stopAtFirst);
+                 bool stopAtFirst, StopWatch& watch);
 
   std::int64_t bestValue() const { return best_; }
   bool found() const { return found_; }
@@ -102,7 +102,7 @@ class RobustBranchAndBound {
   // Steps 1 to 5 for the node at `depth`.
   void expand(std::size_t depth);
   void takeIsolated(std::size_t depth);
-  std::size_t chooseWeighting(std::size_t depth);
+  std::size_t chooseWeighting(const std::uint64_t* row, const std::int64_t* sums);
   // Step 3 under weighting j for the candidates `row` with node sum `sum`:
   // leaves the residuals in residual_, the candidates still to cover in
   // `alive`, with keepCliques the cliques in cliqueBits_/cliqueCapacity_,
@@ -112,14 +112,20 @@ class RobustBranchAndBound {
                            std::uint64_t* alive, bool keepCliques);
   void indexCliques(const std::uint64_t* row);
   bool absorb(std::int32_t b, const std::uint64_t* row);
+  // The bound when the search is cut short with nodes open down to `depth`:
+  // the open parts are collected with their complete bounds and refined best
+  // first (a part of the largest bound is replaced by its branches) within a
+  // budget; the bound is the largest left, or a settled set's value.
+  // Deterministic unless the time budget ends the refinement.
+  Outcome interrupted(std::size_t depth, bool deepestExpanded);
+  void addOpen(const std::uint64_t* row, const std::int64_t* sums);
+  void addBranches(const std::uint64_t* row, const std::int64_t* sums,
+                   const std::int32_t* listed, std::size_t count);
   // The smallest, over the weightings, of the complete cover bound.
   std::int64_t fullBound(const std::uint64_t* row, const std::int64_t* sums);
-  // The outcome when the watch fires with nodes open down to `depth`.
-  Outcome interrupted(std::size_t depth, bool deepestExpanded);
 
   const RobustProblem& problem_;
   const Weightings& weightings_;
-  StopWatch& watch_;
   const std::size_t words_;
   const std::size_t w_;
   const std::size_t k_;
@@ -163,6 +169,15 @@ class RobustBranchAndBound {
   std::vector<std::size_t> queue_;
   std::vector<std::size_t> chain_;
   std::uint64_t epoch_ = 0;
+
+  // The open parts when a search is cut short: bounds, rows, sums, and a
+  // max-heap of their slots.
+  std::vector<std::int64_t> openBound_;
+  std::vector<std::uint64_t> openRows_;
+  std::vector<std::int64_t> openSums_;
+  std::vector<std::size_t> openHeap_;
+  std::uint64_t refinements_ = 0;
+  double secondsSearched_ = 0;
 
   std::int64_t best_ = 0;
   bool found_ = false;
