@@ -65,10 +65,9 @@ int main(int argc, char** argv) {
       options.scenarios.push_back(parsed.integer<std::int32_t>(
           "--scenario", 0, std::numeric_limits<std::int32_t>::max(), 0));
     }
-    options.localSearchSeed =
-        parsed.integer<std::uint64_t>("--seed", 0, ~std::uint64_t{0}, 1);
-    options.localSearchRounds = parsed.integer<std::int64_t>(
-        "--rounds", 0, std::numeric_limits<std::int64_t>::max(), -1);
+    options.localSearchSeed = parsed.integer<std::uint64_t>("--seed", 0, ~std::uint64_t{0}, 1);
+    options.localSearchRounds =
+        parsed.integer<std::int64_t>("--rounds", 0, std::numeric_limits<std::int64_t>::max(), -1);
     printSolution = parsed.has("--print-solution");
     options.canonicalTies = parsed.has("--canonical");
     lpFile = parsed.text("--export-lp", "");

@@ -5,14 +5,16 @@
 #include <chrono>
 #include <cmath>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "model/vertex_set.h"
 #include "population/seed_population.h"
-#include "search/robust_local_search.h"
 #include "search/robust_branch_and_bound.h"
+#include "search/robust_local_search.h"
 #include "search/robust_problem.h"
+#include "search/spectral_bound.h"
 #include "search/stop_watch.h"
 #include "search/weightings.h"
 
@@ -23,6 +25,9 @@ namespace {
 constexpr double kSparseDensity = 0.3;
 constexpr double kLocalSearchShare = 0.4;
 constexpr double kProbeShare = 0.1;
+constexpr double kSpectralShare = 0.15;
+// A cautious speed for the n^3 / 3 operations of a factorisation.
+constexpr double kFlopsPerSecond = 1e9;
 
 // The start lists in kept numbering: dropped vertices left out (they only
 // lower sums), fixed ones left out (the problem adds them anyway).
@@ -80,6 +85,32 @@ bool sparse(const RobustProblem& problem) {
   return static_cast<double>(ends) < kSparseDensity * pairs;
 }
 
+// The eigenvalue bound (spectralWeightBound) under the plain sum of the
+// scenarios, divided by their number: the robust value of a set is at most
+// its average scenario sum. Nothing when the time is too short for the
+// factorisation or the problem too large.
+std::optional<std::int64_t> spectralRobustBound(const RobustProblem& problem, double seconds) {
+  // The certificate takes up to nine factorisations of n^3 / 3 operations.
+  const double n = problem.vertexCount;
+  const double certificate = 3 * n * n * n / kFlopsPerSecond;
+  if (seconds < 2 * certificate) return std::nullopt;
+  std::vector<double> weights(static_cast<std::size_t>(problem.vertexCount));
+  for (std::int32_t v = 0; v < problem.vertexCount; ++v) {
+    double sum = 0;
+    for (std::int32_t s = 0; s < problem.scenarioCount; ++s) {
+      sum += static_cast<double>(problem.weightsOf(v)[s]);
+    }
+    weights[static_cast<std::size_t>(v)] = std::max(sum, 0.0);
+  }
+  const auto bound = spectralWeightBound(problem, weights, seconds - certificate);
+  if (!bound) return std::nullopt;
+  std::int64_t fixed = 0;
+  for (const std::int64_t sum : problem.fixedSums) fixed += sum;
+  const std::int64_t k = problem.scenarioCount;
+  const std::int64_t total = fixed + *bound;
+  return total >= 0 ? total / k : -((-total + k - 1) / k);
+}
+
 std::int64_t scenarioValue(const RobustProblem& problem, const std::vector<std::int32_t>& set) {
   std::vector<std::int64_t> sums = problem.fixedSums;
   for (const std::int32_t v : set) {
@@ -111,7 +142,8 @@ std::vector<std::int32_t> canonicalSet(const RobustProblem& problem, const Weigh
   std::vector<std::int64_t> takenSums = problem.fixedSums;
   // Undecided vertices that are not adjacent to a taken one.
   std::vector<std::uint64_t> open(words, 0);
-  for (std::int32_t v = 0; v < n; ++v) open[static_cast<std::size_t>(v) >> 6] |= std::uint64_t{1} << (v & 63);
+  for (std::int32_t v = 0; v < n; ++v)
+    open[static_cast<std::size_t>(v) >> 6] |= std::uint64_t{1} << (v & 63);
   std::vector<std::uint64_t> candidates(words);
   std::vector<std::int64_t> sums(k);
   std::vector<std::int64_t> baseSums(static_cast<std::size_t>(weightings.count));
@@ -214,11 +246,13 @@ ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
     return outcome;
   };
   RobustBranchAndBound::Outcome outcome;
+  std::optional<std::int64_t> spectral;
   const double limit = options.timeLimitSeconds;
   if (limit > 0 && options.localSearchRounds < 0) {
     StopWatch probe(watch, kProbeShare * limit);
     outcome = runSearch(probe);
     if (!outcome.complete && !watch.fired()) {
+      spectral = spectralRobustBound(problem, kSpectralShare * limit);
       LocalSearchOptions longer = localSearch;
       longer.rounds = std::numeric_limits<std::int64_t>::max();
       longer.patience = std::int64_t{200} * problem.vertexCount;
@@ -238,7 +272,11 @@ ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
   }
   ExactResult result;
   result.status = outcome.complete ? ExactStatus::kOptimal : watch.status();
-  result.bound = outcome.complete ? incumbentValue : std::max(incumbentValue, outcome.bound);
+  result.bound = incumbentValue;
+  if (!outcome.complete) {
+    result.bound =
+        std::max(incumbentValue, std::min(outcome.bound, spectral.value_or(outcome.bound)));
+  }
 
   // 3. The canonical one among the optimal sets.
   if (result.status == ExactStatus::kOptimal && options.canonicalTies) {

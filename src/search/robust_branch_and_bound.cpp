@@ -88,7 +88,8 @@ void RobustBranchAndBound::buildNumbering() {
     std::copy(weightings_.of(v), weightings_.of(v) + w_,
               weights_.data() + static_cast<std::size_t>(r) * w_);
     for (std::size_t j = 0; j < w_; ++j) {
-      columns_[j * static_cast<std::size_t>(n) + static_cast<std::size_t>(r)] = weightings_.of(v)[j];
+      columns_[j * static_cast<std::size_t>(n) + static_cast<std::size_t>(r)] =
+          weightings_.of(v)[j];
     }
     for (std::size_t s = 0; s < k_; ++s) {
       if (problem_.weightsOf(v)[s] < 0) harmless_[static_cast<std::size_t>(r)] = 0;
@@ -149,7 +150,8 @@ RobustBranchAndBound::Outcome RobustBranchAndBound::search(const std::uint64_t* 
   std::size_t depth = 0;
   for (;;) {
     Frame& frame = frames_[depth];
-    if (frame.pos == 0 || prefix_[frame.offset + static_cast<std::size_t>(frame.pos) - 1] <= best_) {
+    if (frame.pos == 0 ||
+        prefix_[frame.offset + static_cast<std::size_t>(frame.pos) - 1] <= best_) {
       if (depth == 0) return {};
       --depth;
       continue;
@@ -541,7 +543,8 @@ RobustBranchAndBound::Outcome RobustBranchAndBound::interrupted(std::size_t dept
     std::pop_heap(openHeap_.begin(), openHeap_.end(), less);
     const std::size_t slot = openHeap_.back();
     openHeap_.pop_back();
-    std::copy_n(openRows_.begin() + static_cast<std::ptrdiff_t>(slot * words_), words_, row.begin());
+    std::copy_n(openRows_.begin() + static_cast<std::ptrdiff_t>(slot * words_), words_,
+                row.begin());
     std::copy_n(openSums_.begin() + static_cast<std::ptrdiff_t>(slot * w_), w_, sums.begin());
     std::int64_t value = sums[0];
     for (std::size_t s = 1; s < k_; ++s) value = std::min(value, sums[s]);

@@ -119,8 +119,8 @@ class RobustBranchAndBound {
   // Deterministic unless the time budget ends the refinement.
   Outcome interrupted(std::size_t depth, bool deepestExpanded);
   void addOpen(const std::uint64_t* row, const std::int64_t* sums);
-  void addBranches(const std::uint64_t* row, const std::int64_t* sums,
-                   const std::int32_t* listed, std::size_t count);
+  void addBranches(const std::uint64_t* row, const std::int64_t* sums, const std::int32_t* listed,
+                   std::size_t count);
   // The smallest, over the weightings, of the complete cover bound.
   std::int64_t fullBound(const std::uint64_t* row, const std::int64_t* sums);
 

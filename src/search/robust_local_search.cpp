@@ -197,7 +197,8 @@ std::vector<std::int32_t> robustLocalSearch(const RobustProblem& problem,
     if (options.shouldStop && options.shouldStop()) break;
     if (options.patience > 0 && round - improved > std::max(options.patience, round / 2)) break;
     state.beginRound();
-    const std::int32_t forced = random.below(8) == 0 ? 2 + static_cast<std::int32_t>(random.below(2)) : 1;
+    const std::int32_t forced =
+        random.below(8) == 0 ? 2 + static_cast<std::int32_t>(random.below(2)) : 1;
     for (std::int32_t f = 0; f < forced; ++f) {
       const std::int32_t v = pickOutside(state, n, random);
       if (v < 0) break;
@@ -208,7 +209,8 @@ std::vector<std::int32_t> robustLocalSearch(const RobustProblem& problem,
     }
     descend(state, problem, random);
     const Score after = state.score();
-    const auto slack = static_cast<std::int64_t>(kSlack * static_cast<double>(std::llabs(bestScore.value)));
+    const auto slack =
+        static_cast<std::int64_t>(kSlack * static_cast<double>(std::llabs(bestScore.value)));
     if (after.value < bestScore.value - slack) {
       state.undo();
       continue;

@@ -87,7 +87,8 @@ RobustProblem makeRobustProblem(const Graph& graph, const std::vector<std::int32
                       static_cast<std::size_t>(s)] = weight(original, s);
     }
     std::uint64_t* row = problem.adjacency.data() + static_cast<std::size_t>(a) * problem.words;
-    std::uint64_t* other = problem.nonAdjacency.data() + static_cast<std::size_t>(a) * problem.words;
+    std::uint64_t* other =
+        problem.nonAdjacency.data() + static_cast<std::size_t>(a) * problem.words;
     for (std::int32_t b = 0; b < count; ++b) {
       if (b == a) continue;
       const std::uint64_t bit = std::uint64_t{1} << (b & 63);

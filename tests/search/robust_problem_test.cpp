@@ -53,8 +53,8 @@ TEST(RobustProblem, KeepsEdgesAndWeightsUnderTheNewNumbers) {
       EXPECT_EQ(adjacent, u != v && graph.adjacency.test(u, v)) << u << "-" << v;
     }
   }
-  EXPECT_EQ(originalSet(problem, {3, 0}), (VertexList{problem.originalVertex[0],
-                                                      problem.originalVertex[3]}));
+  EXPECT_EQ(originalSet(problem, {3, 0}),
+            (VertexList{problem.originalVertex[0], problem.originalVertex[3]}));
 }
 
 TEST(RobustProblem, ARecordJoiningAVertexToItselfBarsNothing) {

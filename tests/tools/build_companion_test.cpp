@@ -20,7 +20,10 @@ const std::string kTool = ROBUST_MIS_BUILD_COMPANION;
 
 TEST(BuildCompanionTool, WritesEachScenariosCanonicalOptimum) {
   const InstanceShape shapes[] = {
-      {16, 20, 3, -10, 40, 1}, {20, 80, 4, 1, 30, 2}, {22, 150, 2, -5, 5, 3}, {12, 0, 2, -3, 3, 4},
+      {16, 20, 3, -10, 40, 1},
+      {20, 80, 4, 1, 30, 2},
+      {22, 150, 2, -5, 5, 3},
+      {12, 0, 2, -3, 3, 4},
   };
   const TempDir dir;
   for (const InstanceShape& shape : shapes) {

@@ -29,7 +29,8 @@ TEST(GenerateInstanceTool, WritesTheGeneratorsTextToOutputOrFile) {
   EXPECT_EQ(written.out, "");
   EXPECT_EQ(readTextFile(file), first.out);
   // Defaults: one scenario, weights 1..100, seed 1.
-  EXPECT_EQ(runCommand(kTool + " --vertices 9 --edges 5").out, randomInstanceText({9, 5, 1, 1, 100, 1}));
+  EXPECT_EQ(runCommand(kTool + " --vertices 9 --edges 5").out,
+            randomInstanceText({9, 5, 1, 1, 100, 1}));
 }
 
 TEST(GenerateInstanceTool, RejectsBadArgumentsWithAMessage) {

@@ -34,7 +34,8 @@ TEST(SolveExactTool, PrintsTheValueTheSetAndHowTheSolveEnded) {
   EXPECT_TRUE(std::regex_match(cut.out, std::regex("[0-9]+\n"))) << cut.out;
   EXPECT_TRUE(std::regex_match(
       cut.err,
-      std::regex("time limit: value [0-9]+, bound [0-9]+, gap [0-9.]+%, [0-9]+ nodes, [0-9.]+ s\n")))
+      std::regex(
+          "time limit: value [0-9]+, bound [0-9]+, gap [0-9.]+%, [0-9]+ nodes, [0-9.]+ s\n")))
       << cut.err;
 }
 
