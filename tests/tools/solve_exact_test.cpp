@@ -8,6 +8,7 @@
 #include "model/text_file.h"
 #include "search/lp_export.h"
 #include "test_support.h"
+#include "tools/tool_failures.h"
 
 namespace robust_mis {
 namespace {
@@ -54,23 +55,14 @@ TEST(SolveExactTool, ExportsTheModel) {
 TEST(SolveExactTool, ReportsBadInputAndArguments) {
   const TempDir dir;
   const std::string instance = dir.write("ok.txt", "1 0 1 5");
-  struct Case {
-    std::string arguments;
-    int status;
-    std::string message;
-  } cases[] = {
-      {dir.path() + "/missing.txt", 1, "missing.txt: Ne mogu otvoriti datoteku"},
-      {instance + " --scenario 3", 1, "scenario 3 is outside 0..0"},
-      {instance + " --time-limit -1", 2, "--time-limit needs a number of at least"},
-      {instance + " --seed x", 2, "--seed needs a whole number"},
-      {"--print-solution", 2, "the instance file comes first"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments);
-    const auto result = runCommand(kTool + " " + c.arguments);
-    EXPECT_EQ(result.status, c.status);
-    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
-  }
+  testing::expectFailures(
+      kTool, {
+                 {dir.path() + "/missing.txt", 1, "missing.txt: Ne mogu otvoriti datoteku"},
+                 {instance + " --scenario 3", 1, "scenario 3 is outside 0..0"},
+                 {instance + " --time-limit -1", 2, "--time-limit needs a number of at least"},
+                 {instance + " --seed x", 2, "--seed needs a whole number"},
+                 {"--print-solution", 2, "the instance file comes first"},
+             });
 }
 
 }  // namespace
