@@ -159,8 +159,8 @@ std::vector<std::int32_t> canonicalSet(const RobustProblem& problem, const Weigh
       const std::int64_t* weights = problem.weightsOf(v);
       for (std::size_t s = 0; s < k; ++s) sums[s] = takenSums[s] + weights[s];
       weightings.weigh(sums.data(), baseSums.data());
-      const std::uint64_t* nonAdjacent = problem.nonAdjacencyRow(v);
-      for (std::size_t i = 0; i < words; ++i) candidates[i] = open[i] & nonAdjacent[i];
+      const std::uint64_t* adjacent = problem.adjacencyRow(v);
+      for (std::size_t i = 0; i < words; ++i) candidates[i] = open[i] & ~adjacent[i];
       const auto outcome =
           search.search(candidates.data(), baseSums.data(), optimum - 1, true, watch);
       if (!outcome.complete) break;
@@ -177,8 +177,8 @@ std::vector<std::int32_t> canonicalSet(const RobustProblem& problem, const Weigh
     taken.push_back(v);
     const std::int64_t* weights = problem.weightsOf(v);
     for (std::size_t s = 0; s < k; ++s) takenSums[s] += weights[s];
-    const std::uint64_t* nonAdjacent = problem.nonAdjacencyRow(v);
-    for (std::size_t i = 0; i < words; ++i) open[i] &= nonAdjacent[i];
+    const std::uint64_t* adjacent = problem.adjacencyRow(v);
+    for (std::size_t i = 0; i < words; ++i) open[i] &= ~adjacent[i];
   }
   if (watch.status() != ExactStatus::kOptimal) return witness;
   return taken;

@@ -14,9 +14,11 @@ namespace {
 constexpr double kCoverShare = 0.3;
 
 // Refining the bound when a search is cut short: at most this many complete
-// bounds plus one per 16 nodes searched, and at most this many seconds or
-// this share of the time searched.
+// bounds plus one per 64 nodes searched (at most kRefineMost), and, unless a
+// node limit ended the search, at most this many seconds or this share of
+// the time searched.
 constexpr std::uint64_t kRefineCovers = 4096;
+constexpr std::uint64_t kRefineMost = 65536;
 constexpr double kRefineSeconds = 2.0;
 constexpr double kRefineShare = 0.05;
 
@@ -49,7 +51,6 @@ RobustBranchAndBound::RobustBranchAndBound(const RobustProblem& problem,
   totals_.resize(w_);
   // Each clique of a cover empties the residual of at least one member, and
   // the last may be cut short by the budget: at most n + 1 cliques.
-  cliqueBits_.resize((n + 1) * words_);
   cliqueCapacity_.resize(n + 1);
   memberStart_.resize(n + 2);
   cliqueOfStart_.resize(n);
@@ -144,7 +145,7 @@ RobustBranchAndBound::Outcome RobustBranchAndBound::search(const std::uint64_t* 
   if (stopAtFirst && found_) return {};
   if (watch.fired(nodes_)) {
     secondsSearched_ = watch.seconds();
-    return interrupted(0, true);
+    return interrupted(0, true, watch.status() != ExactStatus::kNodeLimit);
   }
 
   std::size_t depth = 0;
@@ -184,7 +185,7 @@ RobustBranchAndBound::Outcome RobustBranchAndBound::search(const std::uint64_t* 
     if (stopAtFirst && found_) return {};
     if ((nodes_ & 1023) == 0 && watch.fired(nodes_)) {
       secondsSearched_ = watch.seconds();
-      return interrupted(depth + 1, false);
+      return interrupted(depth + 1, false, watch.status() != ExactStatus::kNodeLimit);
     }
     if (any == 0) continue;
     ++depth;
@@ -259,6 +260,7 @@ std::int64_t RobustBranchAndBound::coverWithin(const std::uint64_t* row, std::si
   std::int64_t used = 0;
   std::size_t first = 0;
   cliques_ = 0;
+  memberStart_[0] = 0;
   while (budget >= 0 && used < budget) {
     while (first < words_ && alive[first] == 0) ++first;
     if (first == words_) break;
@@ -278,12 +280,11 @@ std::int64_t RobustBranchAndBound::coverWithin(const std::uint64_t* row, std::si
     capacity = std::min(capacity, budget - used);
     used += capacity;
     if (keepCliques) {
-      std::uint64_t* bits = cliqueBits_.data() + cliques_ * words_;
-      for (std::size_t i = 0; i < words_; ++i) bits[i] = 0;
-      for (std::size_t m = 0; m < size; ++m) {
-        bits[static_cast<std::size_t>(members_[m]) >> 6] |= bitOf(members_[m]);
-      }
+      const std::size_t start = memberStart_[cliques_];
+      if (memberList_.size() < start + size) memberList_.resize(2 * (start + size));
+      std::copy_n(members_.begin(), size, memberList_.begin() + static_cast<std::ptrdiff_t>(start));
       cliqueCapacity_[cliques_++] = capacity;
+      memberStart_[cliques_] = start + size;
     }
     for (std::size_t m = 0; m < size; ++m) {
       const std::int32_t r = members_[m];
@@ -350,26 +351,15 @@ void RobustBranchAndBound::expand(std::size_t depth) {
 }
 
 void RobustBranchAndBound::indexCliques(const std::uint64_t* row) {
-  // Members of each clique (by clique), then the cliques of each candidate:
-  // cliqueOf_[cliqueOfStart_[r] .. cliqueOfEnd_[r]).
-  std::size_t members = 0;
-  memberStart_[0] = 0;
+  // The cliques of each candidate: cliqueOf_[cliqueOfStart_[r] ..
+  // cliqueOfEnd_[r]), from the members of each clique.
   for (std::size_t i = 0; i < words_; ++i) {
     for (std::uint64_t x = row[i]; x != 0; x &= x - 1) {
       cliqueOfEnd_[static_cast<std::size_t>(bitIndex(i, x))] = 0;
     }
   }
-  for (std::size_t c = 0; c < cliques_; ++c) {
-    const std::uint64_t* bits = cliqueBits_.data() + c * words_;
-    for (std::size_t i = 0; i < words_; ++i) {
-      for (std::uint64_t x = bits[i]; x != 0; x &= x - 1) {
-        const std::int32_t r = bitIndex(i, x);
-        if (members == memberList_.size()) memberList_.resize(2 * members + 64);
-        memberList_[members++] = r;
-        ++cliqueOfEnd_[static_cast<std::size_t>(r)];
-      }
-    }
-    memberStart_[c + 1] = members;
+  for (std::size_t m = 0; m < memberStart_[cliques_]; ++m) {
+    ++cliqueOfEnd_[static_cast<std::size_t>(memberList_[m])];
   }
   std::size_t start = 0;
   for (std::size_t i = 0; i < words_; ++i) {
@@ -511,7 +501,8 @@ void RobustBranchAndBound::addBranches(const std::uint64_t* row, const std::int6
 }
 
 RobustBranchAndBound::Outcome RobustBranchAndBound::interrupted(std::size_t depth,
-                                                                bool deepestExpanded) {
+                                                                bool deepestExpanded,
+                                                                bool timed) {
   // 1. The open parts of the path: of an expanded node its remaining
   // branches, of the deepest one if not expanded the node itself.
   openBound_.clear();
@@ -533,12 +524,14 @@ RobustBranchAndBound::Outcome RobustBranchAndBound::interrupted(std::size_t dept
   // 2. Best first, the part of the largest bound is replaced by its own
   // branches (its set alone counts as settled), while the budget lasts.
   const auto started = StopWatch::Clock::now();
-  const double seconds = std::min(kRefineSeconds, kRefineShare * secondsSearched_);
+  const double seconds = timed ? std::min(kRefineSeconds, kRefineShare * secondsSearched_)
+                               : std::numeric_limits<double>::infinity();
+  const std::uint64_t covers = std::min(kRefineCovers + nodes_ / 64, kRefineMost);
   auto less = [&](std::size_t a, std::size_t b) { return openBound_[a] < openBound_[b]; };
   std::vector<std::uint64_t> row(words_);
   std::vector<std::int64_t> sums(w_);
   std::vector<std::int32_t> listed;
-  while (!openHeap_.empty() && refinements_ < kRefineCovers + nodes_ / 16 &&
+  while (!openHeap_.empty() && refinements_ < covers &&
          std::chrono::duration<double>(StopWatch::Clock::now() - started).count() < seconds) {
     std::pop_heap(openHeap_.begin(), openHeap_.end(), less);
     const std::size_t slot = openHeap_.back();

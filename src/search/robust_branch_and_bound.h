@@ -105,7 +105,8 @@ class RobustBranchAndBound {
   std::size_t chooseWeighting(const std::uint64_t* row, const std::int64_t* sums);
   // Step 3 under weighting j for the candidates `row` with node sum `sum`:
   // leaves the residuals in residual_, the candidates still to cover in
-  // `alive`, with keepCliques the cliques in cliqueBits_/cliqueCapacity_,
+  // `alive`, with keepCliques the cliques (members by memberStart_ and
+  // memberList_, capacities in cliqueCapacity_),
   // and returns the capacity used. A negative budget covers nothing; with
   // `budget` at its largest value the cover is complete.
   std::int64_t coverWithin(const std::uint64_t* row, std::size_t j, std::int64_t budget,
@@ -115,9 +116,9 @@ class RobustBranchAndBound {
   // The bound when the search is cut short with nodes open down to `depth`:
   // the open parts are collected with their complete bounds and refined best
   // first (a part of the largest bound is replaced by its branches) within a
-  // budget; the bound is the largest left, or a settled set's value.
-  // Deterministic unless the time budget ends the refinement.
-  Outcome interrupted(std::size_t depth, bool deepestExpanded);
+  // budget (in time too when `timed`); the bound is the largest left, or a
+  // settled set's value. Deterministic unless the time budget ends it.
+  Outcome interrupted(std::size_t depth, bool deepestExpanded, bool timed);
   void addOpen(const std::uint64_t* row, const std::int64_t* sums);
   void addBranches(const std::uint64_t* row, const std::int64_t* sums, const std::int32_t* listed,
                    std::size_t count);
@@ -156,7 +157,6 @@ class RobustBranchAndBound {
   std::vector<std::int64_t> residual_;
   std::vector<std::int32_t> members_;
   std::vector<std::int64_t> totals_;
-  std::vector<std::uint64_t> cliqueBits_;
   std::vector<std::int64_t> cliqueCapacity_;
   std::size_t cliques_ = 0;
   std::vector<std::size_t> memberStart_;
