@@ -1,9 +1,7 @@
 #include "search/exact_solver.h"
 
 #include <algorithm>
-#include <bit>
-#include <chrono>
-#include <cmath>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <stdexcept>
@@ -89,7 +87,8 @@ bool sparse(const RobustProblem& problem) {
 // scenarios, divided by their number: the robust value of a set is at most
 // its average scenario sum. Nothing when the time is too short for the
 // factorisation or the problem too large.
-std::optional<std::int64_t> spectralRobustBound(const RobustProblem& problem, double seconds) {
+std::optional<std::int64_t> spectralRobustBound(const RobustProblem& problem, double seconds,
+                                                StopWatch& watch) {
   // The certificate takes up to nine factorisations of n^3 / 3 operations.
   const double n = problem.vertexCount;
   const double certificate = 3 * n * n * n / kFlopsPerSecond;
@@ -102,7 +101,8 @@ std::optional<std::int64_t> spectralRobustBound(const RobustProblem& problem, do
     }
     weights[static_cast<std::size_t>(v)] = std::max(sum, 0.0);
   }
-  const auto bound = spectralWeightBound(problem, weights, seconds - certificate);
+  const auto bound = spectralWeightBound(problem, weights, seconds - certificate,
+                                         [&watch] { return watch.fired(); });
   if (!bound) return std::nullopt;
   std::int64_t fixed = 0;
   for (const std::int64_t sum : problem.fixedSums) fixed += sum;
@@ -252,7 +252,7 @@ ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
     StopWatch probe(watch, kProbeShare * limit);
     outcome = runSearch(probe);
     if (!outcome.complete && !watch.fired()) {
-      spectral = spectralRobustBound(problem, kSpectralShare * limit);
+      spectral = spectralRobustBound(problem, kSpectralShare * limit, watch);
       LocalSearchOptions longer = localSearch;
       longer.rounds = std::numeric_limits<std::int64_t>::max();
       longer.patience = std::int64_t{200} * problem.vertexCount;

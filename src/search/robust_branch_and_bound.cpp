@@ -501,8 +501,7 @@ void RobustBranchAndBound::addBranches(const std::uint64_t* row, const std::int6
 }
 
 RobustBranchAndBound::Outcome RobustBranchAndBound::interrupted(std::size_t depth,
-                                                                bool deepestExpanded,
-                                                                bool timed) {
+                                                                bool deepestExpanded, bool timed) {
   // 1. The open parts of the path: of an expanded node its remaining
   // branches, of the deepest one if not expanded the node itself.
   openBound_.clear();

@@ -161,8 +161,9 @@ bool choleskyPositive(const DenseSymmetric& matrix, double t, double& trace) {
 }  // namespace
 
 std::optional<std::int64_t> spectralWeightBound(const RobustProblem& problem,
-                                                const std::vector<double>& weights,
-                                                double seconds) {
+                                                const std::vector<double>& weights, double seconds,
+                                                const std::function<bool()>& shouldStop) {
+  auto stopped = [&shouldStop] { return shouldStop && shouldStop(); };
   const std::int32_t count = problem.vertexCount;
   if (count == 0) return 0;
   if (count > kSpectralMaxVertices) return std::nullopt;
@@ -190,6 +191,7 @@ std::optional<std::int64_t> spectralWeightBound(const RobustProblem& problem,
   std::vector<double> bestValues = matrix.values();
   for (int step = 0; std::chrono::duration<double>(Clock::now() - start).count() < seconds;
        ++step) {
+    if (stopped()) return std::nullopt;
     const double length = kStep * best / (1.0 + 0.05 * step);
     for (const auto& [i, j] : edges) {
       const double entry = matrix.at(i, j) - length * 2 * vector[i] * vector[j];
@@ -214,6 +216,7 @@ std::optional<std::int64_t> spectralWeightBound(const RobustProblem& problem,
   double low = best;
   double high = 0;
   for (double step = 1e-4; step < 1; step *= 8) {
+    if (stopped()) return std::nullopt;
     if (choleskyPositive(matrix, best * (1 + step), trace)) {
       high = best * (1 + step);
       break;
@@ -221,7 +224,7 @@ std::optional<std::int64_t> spectralWeightBound(const RobustProblem& problem,
     low = best * (1 + step);
   }
   if (high == 0) return std::nullopt;
-  for (int halving = 0; halving < kHalvings; ++halving) {
+  for (int halving = 0; halving < kHalvings && !stopped(); ++halving) {
     const double middle = (low + high) / 2;
     double middleTrace = 0;
     if (choleskyPositive(matrix, middle, middleTrace)) {

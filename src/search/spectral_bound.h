@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -26,10 +27,12 @@ inline constexpr std::int32_t kSpectralMaxVertices = 2000;
 // the best matrix is then certified by a Cholesky factorisation of tI - M,
 // t a little above its estimated largest eigenvalue, with a margin for the
 // rounding errors of the factorisation. Returns nothing when the problem is
-// larger than kSpectralMaxVertices or the certificate fails; empty problems
-// give 0. Floating point: the bound may differ in its last units between
-// machines.
+// larger than kSpectralMaxVertices, the certificate fails, or `shouldStop`
+// (asked between steps and factorisations, when given) says yes; empty
+// problems give 0. Floating point: the bound may differ in its last units
+// between machines.
 std::optional<std::int64_t> spectralWeightBound(const RobustProblem& problem,
-                                                const std::vector<double>& weights, double seconds);
+                                                const std::vector<double>& weights, double seconds,
+                                                const std::function<bool()>& shouldStop = {});
 
 }  // namespace robust_mis
