@@ -2,8 +2,6 @@
 // scenario with an exact maximum-weight independent set of that scenario.
 
 #include <cstdint>
-#include <exception>
-#include <fstream>
 #include <iostream>
 #include <sstream>
 
@@ -36,35 +34,19 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  using robust_mis::tools::ToolOptions;
-  using robust_mis::tools::UsageError;
-  if (argc >= 2 && std::string(argv[1]) == "--help") {
-    std::cout << kUsage;
-    return 0;
-  }
-  std::string instance;
-  std::string output;
-  double timeLimit = 0;
-  try {
-    if (argc < 2 || argv[1][0] == '-') throw UsageError("the instance file comes first");
-    instance = argv[1];
-    const ToolOptions parsed(argc - 1, argv + 1, {"--output", "--time-limit"}, {});
-    output = parsed.text("--output", "");
-    timeLimit = parsed.number("--time-limit", 0, 0);
-  } catch (const UsageError& error) {
-    std::cerr << "build-companion: " << error.what() << "\n\n" << kUsage;
-    return 2;
-  }
-
-  try {
+  return robust_mis::tools::runTool("build-companion", kUsage, argc, argv, [&] {
+    const std::string instance = robust_mis::tools::leadingInstance(argc, argv);
+    const robust_mis::tools::ToolOptions options(argc - 1, argv + 1, {"--output", "--time-limit"},
+                                                 {});
+    const double timeLimit = options.number("--time-limit", 0, 0);
     const robust_mis::Graph graph(instance);
     std::ostringstream text;
     for (std::int32_t s = 0; s < graph.scenarioCount; ++s) {
-      robust_mis::ExactOptions options;
-      options.scenarios = {s};
-      options.timeLimitSeconds = timeLimit;
-      options.canonicalTies = true;
-      const robust_mis::ExactResult result = robust_mis::solveExact(graph, options);
+      robust_mis::ExactOptions exact;
+      exact.scenarios = {s};
+      exact.timeLimitSeconds = timeLimit;
+      exact.canonicalTies = true;
+      const robust_mis::ExactResult result = robust_mis::solveExact(graph, exact);
       if (result.status != robust_mis::ExactStatus::kOptimal) {
         std::cerr << "build-companion: scenario " << s << ": "
                   << robust_mis::exactStatusName(result.status) << " after " << result.seconds
@@ -75,19 +57,7 @@ int main(int argc, char** argv) {
       for (const std::int32_t v : result.vertices) text << v << ' ';
       text << ',' << result.value << '\n';
     }
-    const std::string content = text.str();
-    if (output.empty()) {
-      std::cout << content << std::flush;
-      if (!std::cout) throw std::runtime_error("cannot write to standard output");
-    } else {
-      std::ofstream file(output, std::ios::binary);
-      file << content;
-      file.close();
-      if (!file) throw std::runtime_error(output + ": cannot write the file");
-    }
-  } catch (const std::exception& error) {
-    std::cerr << "build-companion: " << error.what() << '\n';
-    return 1;
-  }
-  return 0;
+    robust_mis::tools::writeOutput(options.text("--output", ""), text.str());
+    return 0;
+  });
 }

@@ -2,9 +2,6 @@
 // format. The same arguments give the same bytes on every machine.
 
 #include <cstdint>
-#include <exception>
-#include <fstream>
-#include <iostream>
 #include <limits>
 
 #include "model/random_instance.h"
@@ -36,57 +33,32 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  using robust_mis::tools::ToolOptions;
   using robust_mis::tools::UsageError;
-  robust_mis::InstanceShape shape;
-  std::string output;
-  try {
-    const ToolOptions options(argc, argv,
-                              {"--vertices", "--edges", "--scenarios", "--seed", "--min-weight",
-                               "--max-weight", "--output"},
-                              {"--help"});
-    if (options.has("--help")) {
-      std::cout << kUsage;
-      return 0;
-    }
+  return robust_mis::tools::runTool("generate-instance", kUsage, argc, argv, [&] {
+    const robust_mis::tools::ToolOptions options(argc, argv,
+                                                 {"--vertices", "--edges", "--scenarios", "--seed",
+                                                  "--min-weight", "--max-weight", "--output"},
+                                                 {});
     if (!options.has("--vertices") || !options.has("--edges")) {
       throw UsageError("--vertices and --edges are required");
     }
     using Int = std::int32_t;
     constexpr Int kMax = std::numeric_limits<Int>::max();
     constexpr Int kMin = std::numeric_limits<Int>::min();
+    robust_mis::InstanceShape shape;
     shape.vertexCount = options.integer<Int>("--vertices", 0, kMax, 0);
     shape.edgeCount = options.integer<Int>("--edges", 0, kMax, 0);
     shape.scenarioCount = options.integer<Int>("--scenarios", 1, kMax, 1);
     shape.minWeight = options.integer<Int>("--min-weight", kMin, kMax, 1);
     shape.maxWeight = options.integer<Int>("--max-weight", kMin, kMax, 100);
     shape.seed = options.integer<std::uint64_t>("--seed", 0, ~std::uint64_t{0}, 1);
-    output = options.text("--output", "");
-    robust_mis::checkInstanceShape(shape);
-  } catch (const UsageError& error) {
-    std::cerr << "generate-instance: " << error.what() << "\n\n" << kUsage;
-    return 2;
-  } catch (const std::invalid_argument& error) {
-    std::cerr << "generate-instance: " << error.what() << '\n';
-    return 2;
-  }
-
-  const std::string text = robust_mis::randomInstanceText(shape);
-  if (output.empty()) {
-    std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
-    std::cout.flush();
-    if (!std::cout) {
-      std::cerr << "generate-instance: cannot write to standard output\n";
-      return 1;
+    try {
+      robust_mis::checkInstanceShape(shape);
+    } catch (const std::invalid_argument& error) {
+      throw UsageError(error.what());
     }
+    robust_mis::tools::writeOutput(options.text("--output", ""),
+                                   robust_mis::randomInstanceText(shape));
     return 0;
-  }
-  std::ofstream file(output, std::ios::binary);
-  file.write(text.data(), static_cast<std::streamsize>(text.size()));
-  file.close();
-  if (!file) {
-    std::cerr << "generate-instance: " << output << ": cannot write the file\n";
-    return 1;
-  }
-  return 0;
+  });
 }

@@ -4,8 +4,6 @@
 #include <atomic>
 #include <csignal>
 #include <cstdint>
-#include <exception>
-#include <fstream>
 #include <iomanip>
 #include <iostream>
 #include <limits>
@@ -44,46 +42,27 @@ extern "C" void requestStop(int) { stopRequested.store(true); }
 }  // namespace
 
 int main(int argc, char** argv) {
-  using robust_mis::tools::ToolOptions;
-  using robust_mis::tools::UsageError;
-  if (argc >= 2 && std::string(argv[1]) == "--help") {
-    std::cout << kUsage;
-    return 0;
-  }
-  robust_mis::ExactOptions options;
-  bool printSolution = false;
-  std::string instance;
-  std::string lpFile;
-  try {
-    if (argc < 2 || argv[1][0] == '-') throw UsageError("the instance file comes first");
-    instance = argv[1];
-    const ToolOptions parsed(argc - 1, argv + 1,
-                             {"--time-limit", "--scenario", "--seed", "--rounds", "--export-lp"},
-                             {"--print-solution", "--canonical"});
+  return robust_mis::tools::runTool("solve-exact", kUsage, argc, argv, [&] {
+    const std::string instance = robust_mis::tools::leadingInstance(argc, argv);
+    const robust_mis::tools::ToolOptions parsed(
+        argc - 1, argv + 1, {"--time-limit", "--scenario", "--seed", "--rounds", "--export-lp"},
+        {"--print-solution", "--canonical"});
+    robust_mis::ExactOptions options;
     options.timeLimitSeconds = parsed.number("--time-limit", 0, 0);
     if (parsed.has("--scenario")) {
       options.scenarios.push_back(parsed.integer<std::int32_t>(
           "--scenario", 0, std::numeric_limits<std::int32_t>::max(), 0));
     }
-    options.localSearchSeed =
-        parsed.integer<std::uint64_t>("--seed", 0, ~std::uint64_t{0}, 1);
-    options.localSearchRounds = parsed.integer<std::int64_t>(
-        "--rounds", 0, std::numeric_limits<std::int64_t>::max(), -1);
-    printSolution = parsed.has("--print-solution");
+    options.localSearchSeed = parsed.integer<std::uint64_t>("--seed", 0, ~std::uint64_t{0}, 1);
+    options.localSearchRounds =
+        parsed.integer<std::int64_t>("--rounds", 0, std::numeric_limits<std::int64_t>::max(), -1);
     options.canonicalTies = parsed.has("--canonical");
-    lpFile = parsed.text("--export-lp", "");
-  } catch (const UsageError& error) {
-    std::cerr << "solve-exact: " << error.what() << "\n\n" << kUsage;
-    return 2;
-  }
 
-  try {
     const robust_mis::Graph graph(instance);
-    if (!lpFile.empty()) {
-      std::ofstream lp(lpFile);
+    if (parsed.has("--export-lp")) {
+      std::ostringstream lp;
       robust_mis::writeRobustLp(graph, lp);
-      lp.close();
-      if (!lp) throw std::runtime_error(lpFile + ": cannot write the file");
+      robust_mis::tools::writeOutput(parsed.text("--export-lp", ""), lp.str());
       return 0;
     }
     options.stopFlag = &stopRequested;
@@ -91,7 +70,7 @@ int main(int argc, char** argv) {
     std::signal(SIGTERM, requestStop);
     const robust_mis::ExactResult result = robust_mis::solveExact(graph, options);
     std::cout << result.value << '\n';
-    if (printSolution) {
+    if (parsed.has("--print-solution")) {
       for (const std::int32_t v : result.vertices) std::cout << v << ' ';
       std::cout << '\n';
     }
@@ -101,9 +80,6 @@ int main(int argc, char** argv) {
          << 100 * robust_mis::relativeGap(result) << "%, " << result.nodes << " nodes, "
          << std::setprecision(3) << result.seconds << " s\n";
     std::cerr << line.str();
-  } catch (const std::exception& error) {
-    std::cerr << "solve-exact: " << error.what() << '\n';
-    return 1;
-  }
-  return 0;
+    return 0;
+  });
 }

@@ -5,11 +5,13 @@
 
 #include <charconv>
 #include <cstdint>
+#include <exception>
+#include <fstream>
+#include <iostream>
 #include <map>
 #include <set>
 #include <stdexcept>
 #include <string>
-#include <vector>
 
 namespace robust_mis::tools {
 
@@ -87,5 +89,49 @@ class ToolOptions {
   std::set<std::string> flags_;
   std::map<std::string, std::string> values_;
 };
+
+// Runs a tool's body and turns its failures into exit statuses: "--help"
+// anywhere prints the usage (0); a UsageError prints its message and the
+// usage (2); any other exception prints its message (1). Messages go to
+// standard error, prefixed with the tool's name.
+template <class Body>
+int runTool(const char* name, const char* usage, int argc, const char* const* argv, Body body) {
+  for (int i = 1; i < argc; ++i) {
+    if (std::string(argv[i]) == "--help") {
+      std::cout << usage;
+      return 0;
+    }
+  }
+  try {
+    return body();
+  } catch (const UsageError& error) {
+    std::cerr << name << ": " << error.what() << "\n\n" << usage;
+    return 2;
+  } catch (const std::exception& error) {
+    std::cerr << name << ": " << error.what() << '\n';
+    return 1;
+  }
+}
+
+// The instance file, which comes before the options.
+inline std::string leadingInstance(int argc, const char* const* argv) {
+  if (argc < 2 || argv[1][0] == '-') throw UsageError("the instance file comes first");
+  return argv[1];
+}
+
+// Writes `text` to the named file, or to standard output when the name is
+// empty. Throws std::runtime_error naming the file when writing fails.
+inline void writeOutput(const std::string& file, const std::string& text) {
+  if (file.empty()) {
+    std::cout.write(text.data(), static_cast<std::streamsize>(text.size()));
+    std::cout.flush();
+    if (!std::cout) throw std::runtime_error("cannot write to standard output");
+    return;
+  }
+  std::ofstream out(file, std::ios::binary);
+  out.write(text.data(), static_cast<std::streamsize>(text.size()));
+  out.close();
+  if (!out) throw std::runtime_error(file + ": cannot write the file");
+}
 
 }  // namespace robust_mis::tools

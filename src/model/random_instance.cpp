@@ -64,14 +64,12 @@ void checkInstanceShape(const InstanceShape& shape) {
     throw std::invalid_argument("the smallest weight " + std::to_string(shape.minWeight) +
                                 " is above the largest, " + std::to_string(shape.maxWeight));
   }
-  const std::int64_t largest =
-      std::max(std::llabs(shape.minWeight), std::llabs(shape.maxWeight));
+  const std::int64_t largest = std::max(std::llabs(shape.minWeight), std::llabs(shape.maxWeight));
   const std::int64_t worst = largest * shape.vertexCount * shape.scenarioCount;
   if (worst > std::numeric_limits<std::int32_t>::max()) {
     throw std::invalid_argument(
-        "weights up to " + std::to_string(largest) + " over " +
-        std::to_string(shape.vertexCount) + " vertices and " +
-        std::to_string(shape.scenarioCount) +
+        "weights up to " + std::to_string(largest) + " over " + std::to_string(shape.vertexCount) +
+        " vertices and " + std::to_string(shape.scenarioCount) +
         " scenarios could sum beyond the 32-bit range that the loader accepts");
   }
 }
@@ -80,8 +78,9 @@ std::string randomInstanceText(const InstanceShape& shape) {
   checkInstanceShape(shape);
   const std::int64_t n = shape.vertexCount;
   SplitMix64 random(shape.seed);
-  const std::vector<std::uint64_t> edges = samplePairs(
-      static_cast<std::uint64_t>(pairCount(n)), static_cast<std::uint64_t>(shape.edgeCount), random);
+  const std::vector<std::uint64_t> edges =
+      samplePairs(static_cast<std::uint64_t>(pairCount(n)),
+                  static_cast<std::uint64_t>(shape.edgeCount), random);
 
   std::string text;
   text.reserve(edges.size() * 12 + static_cast<std::size_t>(n * shape.scenarioCount) * 4 + 32);

@@ -2,24 +2,30 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <bit>
-#include <chrono>
-#include <cmath>
 #include <limits>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "model/vertex_set.h"
 #include "population/seed_population.h"
-#include "search/robust_local_search.h"
 #include "search/robust_branch_and_bound.h"
+#include "search/robust_local_search.h"
 #include "search/robust_problem.h"
+#include "search/spectral_bound.h"
 #include "search/stop_watch.h"
 #include "search/weightings.h"
 
 namespace robust_mis {
 
 namespace {
+
+constexpr double kSparseDensity = 0.3;
+constexpr double kLocalSearchShare = 0.4;
+constexpr double kProbeShare = 0.1;
+constexpr double kSpectralShare = 0.15;
+// A cautious speed for the n^3 / 3 operations of a factorisation.
+constexpr double kFlopsPerSecond = 1e9;
 
 // The start lists in kept numbering: dropped vertices left out (they only
 // lower sums), fixed ones left out (the problem adds them anyway).
@@ -67,6 +73,44 @@ void checkStartLists(const Graph& graph, const Population& lists) {
   }
 }
 
+// Conflict absorption pays on sparse graphs, whose covers consist of small
+// cliques, and costs more than it saves on dense ones.
+bool sparse(const RobustProblem& problem) {
+  std::size_t ends = 0;
+  for (const auto& list : problem.neighbours) ends += list.size();
+  const double pairs = static_cast<double>(problem.vertexCount) *
+                       static_cast<double>(std::max(problem.vertexCount - 1, 1));
+  return static_cast<double>(ends) < kSparseDensity * pairs;
+}
+
+// The eigenvalue bound (spectralWeightBound) under the plain sum of the
+// scenarios, divided by their number: the robust value of a set is at most
+// its average scenario sum. Nothing when the time is too short for the
+// factorisation or the problem too large.
+std::optional<std::int64_t> spectralRobustBound(const RobustProblem& problem, double seconds,
+                                                StopWatch& watch) {
+  // The certificate takes up to nine factorisations of n^3 / 3 operations.
+  const double n = problem.vertexCount;
+  const double certificate = 3 * n * n * n / kFlopsPerSecond;
+  if (seconds < 2 * certificate) return std::nullopt;
+  std::vector<double> weights(static_cast<std::size_t>(problem.vertexCount));
+  for (std::int32_t v = 0; v < problem.vertexCount; ++v) {
+    double sum = 0;
+    for (std::int32_t s = 0; s < problem.scenarioCount; ++s) {
+      sum += static_cast<double>(problem.weightsOf(v)[s]);
+    }
+    weights[static_cast<std::size_t>(v)] = std::max(sum, 0.0);
+  }
+  const auto bound = spectralWeightBound(problem, weights, seconds - certificate,
+                                         [&watch] { return watch.fired(); });
+  if (!bound) return std::nullopt;
+  std::int64_t fixed = 0;
+  for (const std::int64_t sum : problem.fixedSums) fixed += sum;
+  const std::int64_t k = problem.scenarioCount;
+  const std::int64_t total = fixed + *bound;
+  return total >= 0 ? total / k : -((-total + k - 1) / k);
+}
+
 std::int64_t scenarioValue(const RobustProblem& problem, const std::vector<std::int32_t>& set) {
   std::vector<std::int64_t> sums = problem.fixedSums;
   for (const std::int32_t v : set) {
@@ -98,7 +142,8 @@ std::vector<std::int32_t> canonicalSet(const RobustProblem& problem, const Weigh
   std::vector<std::int64_t> takenSums = problem.fixedSums;
   // Undecided vertices that are not adjacent to a taken one.
   std::vector<std::uint64_t> open(words, 0);
-  for (std::int32_t v = 0; v < n; ++v) open[static_cast<std::size_t>(v) >> 6] |= std::uint64_t{1} << (v & 63);
+  for (std::int32_t v = 0; v < n; ++v)
+    open[static_cast<std::size_t>(v) >> 6] |= std::uint64_t{1} << (v & 63);
   std::vector<std::uint64_t> candidates(words);
   std::vector<std::int64_t> sums(k);
   std::vector<std::int64_t> baseSums(static_cast<std::size_t>(weightings.count));
@@ -114,9 +159,10 @@ std::vector<std::int32_t> canonicalSet(const RobustProblem& problem, const Weigh
       const std::int64_t* weights = problem.weightsOf(v);
       for (std::size_t s = 0; s < k; ++s) sums[s] = takenSums[s] + weights[s];
       weightings.weigh(sums.data(), baseSums.data());
-      const std::uint64_t* nonAdjacent = problem.nonAdjacencyRow(v);
-      for (std::size_t i = 0; i < words; ++i) candidates[i] = open[i] & nonAdjacent[i];
-      const auto outcome = search.search(candidates.data(), baseSums.data(), optimum - 1, true);
+      const std::uint64_t* adjacent = problem.adjacencyRow(v);
+      for (std::size_t i = 0; i < words; ++i) candidates[i] = open[i] & ~adjacent[i];
+      const auto outcome =
+          search.search(candidates.data(), baseSums.data(), optimum - 1, true, watch);
       if (!outcome.complete) break;
       if (search.found()) {
         take = true;
@@ -131,8 +177,8 @@ std::vector<std::int32_t> canonicalSet(const RobustProblem& problem, const Weigh
     taken.push_back(v);
     const std::int64_t* weights = problem.weightsOf(v);
     for (std::size_t s = 0; s < k; ++s) takenSums[s] += weights[s];
-    const std::uint64_t* nonAdjacent = problem.nonAdjacencyRow(v);
-    for (std::size_t i = 0; i < words; ++i) open[i] &= nonAdjacent[i];
+    const std::uint64_t* adjacent = problem.adjacencyRow(v);
+    for (std::size_t i = 0; i < words; ++i) open[i] &= ~adjacent[i];
   }
   if (watch.status() != ExactStatus::kOptimal) return witness;
   return taken;
@@ -172,40 +218,65 @@ ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
   }
   LocalSearchOptions localSearch;
   localSearch.seed = options.localSearchSeed;
-  localSearch.rounds = options.localSearchRounds >= 0
-                           ? options.localSearchRounds
-                           : std::min<std::int64_t>(200000, std::int64_t{20} * problem.vertexCount);
+  localSearch.rounds =
+      options.localSearchRounds >= 0 ? options.localSearchRounds : problem.vertexCount;
   localSearch.shouldStop = [&watch] { return watch.fired(); };
   std::vector<std::int32_t> incumbent =
       robustLocalSearch(problem, keptStarts(graph, problem, lists), localSearch);
   std::int64_t incumbentValue = scenarioValue(problem, incumbent);
 
-  // 2. Branch and bound over all kept vertices.
-  std::vector<std::vector<std::int64_t>> extraRows;
-  if (std::getenv("PAIRS")) {
-    const auto kk = static_cast<std::size_t>(problem.scenarioCount);
-    for (std::size_t a = 0; a < kk; ++a) for (std::size_t b = a + 1; b < kk; ++b) { std::vector<std::int64_t> row(kk, 0); row[a] = row[b] = 1; extraRows.push_back(row); }
-  }
-  if (std::getenv("LEAVE1")) {
-    const auto kk = static_cast<std::size_t>(problem.scenarioCount);
-    for (std::size_t a = 0; a < kk; ++a) { std::vector<std::int64_t> row(kk, 1); row[a] = 0; extraRows.push_back(row); }
-  }
-  const Weightings weightings = makeWeightings(problem, extraRows);
-  RobustBranchAndBound search(problem, weightings, watch);
+  // 2. Branch and bound over all kept vertices. Under a time limit it may not
+  // finish, and then the incumbent is the answer: when a first tenth of the
+  // time does not settle it, a longer local search (while it improves, up to
+  // 40% of the time) sets a better incumbent before the search starts over.
+  const Weightings weightings = makeWeightings(problem);
+  RobustBranchAndBound search(problem, weightings, sparse(problem));
   std::vector<std::uint64_t> all(problem.words, 0);
   for (std::int32_t v = 0; v < problem.vertexCount; ++v) {
     all[static_cast<std::size_t>(v) >> 6] |= std::uint64_t{1} << (v & 63);
   }
   std::vector<std::int64_t> baseSums(static_cast<std::size_t>(weightings.count));
   weightings.weigh(problem.fixedSums.data(), baseSums.data());
-  const auto outcome = search.search(all.data(), baseSums.data(), incumbentValue, false);
-  if (search.found()) {
-    incumbent = search.bestSet();
-    incumbentValue = search.bestValue();
+  auto runSearch = [&](StopWatch& until) {
+    const auto outcome = search.search(all.data(), baseSums.data(), incumbentValue, false, until);
+    if (search.found()) {
+      incumbent = search.bestSet();
+      incumbentValue = search.bestValue();
+    }
+    return outcome;
+  };
+  RobustBranchAndBound::Outcome outcome;
+  std::optional<std::int64_t> spectral;
+  const double limit = options.timeLimitSeconds;
+  if (limit > 0 && options.localSearchRounds < 0) {
+    StopWatch probe(watch, kProbeShare * limit);
+    outcome = runSearch(probe);
+    if (!outcome.complete && !watch.fired()) {
+      spectral = spectralRobustBound(problem, kSpectralShare * limit, watch);
+      LocalSearchOptions longer = localSearch;
+      longer.rounds = std::numeric_limits<std::int64_t>::max();
+      longer.patience = std::int64_t{200} * problem.vertexCount;
+      longer.shouldStop = [&watch, limit] {
+        return watch.fired() || watch.seconds() >= kLocalSearchShare * limit;
+      };
+      longer.seed = options.localSearchSeed + 1;
+      std::vector<std::int32_t> improved = robustLocalSearch(problem, {incumbent}, longer);
+      if (scenarioValue(problem, improved) > incumbentValue) {
+        incumbent = improved;
+        incumbentValue = scenarioValue(problem, improved);
+      }
+      outcome = runSearch(watch);
+    }
+  } else {
+    outcome = runSearch(watch);
   }
   ExactResult result;
   result.status = outcome.complete ? ExactStatus::kOptimal : watch.status();
-  result.bound = outcome.complete ? incumbentValue : std::max(incumbentValue, outcome.bound);
+  result.bound = incumbentValue;
+  if (!outcome.complete) {
+    result.bound =
+        std::max(incumbentValue, std::min(outcome.bound, spectral.value_or(outcome.bound)));
+  }
 
   // 3. The canonical one among the optimal sets.
   if (result.status == ExactStatus::kOptimal && options.canonicalTies) {

@@ -40,8 +40,11 @@ struct ExactOptions {
   // Seed of the local search's own generator; the process-wide randomDraw
   // stream is never touched.
   std::uint64_t localSearchSeed = 1;
-  // Perturbation rounds of the local search; a negative number chooses
-  // 20 x (number of vertices) rounds, at most 200000.
+  // Perturbation rounds of the first local search; a negative number chooses
+  // one round per vertex, and then, under a time limit, a search that has not
+  // finished after a tenth of the time gets a second, longer local search:
+  // until its best has not improved for 200 rounds per vertex and for half
+  // its rounds, or 40% of the time limit has passed.
   std::int64_t localSearchRounds = -1;
   // Among the optimal sets, return the one decided vertex by vertex in
   // ascending order, a vertex being taken when some optimal set holds it
@@ -70,24 +73,29 @@ struct ExactResult {
 double relativeGap(const ExactResult& result);
 
 // Maximises, over the independent sets S of the graph, the smallest over the
-// chosen scenarios of the weight of S (weights summed in 64 bits).
+// chosen scenarios of the weight of S (weights summed in 64 bits). A record
+// joining a vertex to itself bars nothing, as elsewhere in the system.
 //
 //   1. Reduce the instance (see RobustProblem): vertices that help in no
 //      scenario are dropped, isolated harmless ones fixed in the set.
 //   2. First incumbent: the best of the weight and weight-per-degree greedy
-//      seeds, the start lists and the empty set, improved by an iterated local
-//      search (robustLocalSearch).
-//   3. Branch and bound over bit sets of candidates. At each node the
-//      candidates are covered greedily by cliques of the graph; an independent
-//      set takes at most one vertex of a clique, so for a weighting the clique
-//      contributes at most its largest positive weight. The weightings are the
-//      scenarios and convex combinations of them (the robust value of a set is
-//      at most its value under any such combination); the node's bound is the
-//      smallest over them. The bound of every prefix of the cover order gives
-//      the branching order: vertices are tried from the last, and those whose
-//      prefix bound cannot beat the incumbent are never branched on.
-//   4. When the time limit or the stop flag ends the search, the bound is the
-//      largest of the incumbent and the bounds of the parts left unexplored.
+//      seeds (all scenarios only), the start lists and the empty set, improved
+//      by robustLocalSearch.
+//   3. Branch and bound (RobustBranchAndBound): clique covers within the
+//      incumbent's budget under the most promising of the scenarios and their
+//      plain sum, conflicts among the cliques on sparse graphs (density below
+//      0.3), branching on what the cover leaves.
+//   4. Under a time limit (and automatic local search): when a tenth of the
+//      time does not finish the search, an eigenvalue bound of the whole
+//      instance is computed (spectralWeightBound, up to 15% of the time), a
+//      longer local search improves the incumbent (up to 40% of the time in
+//      all), and the branch and bound starts over with it.
+//   5. When the limit, the flag or the node limit ends the search, the bound
+//      is the smallest valid one at hand: the open parts of the search,
+//      refined best first for a moment (at most 2 s or 5% of the time
+//      searched), and the eigenvalue bound when there is one. The value is
+//      then the incumbent's.
+//   6. With canonicalTies, the canonical optimal set.
 //
 // Throws std::invalid_argument for a bad scenario number or start list.
 ExactResult solveExact(const Graph& graph, const ExactOptions& options = {});

@@ -21,29 +21,37 @@ namespace robust_mis {
 // its weight is at most the sum of the capacities, and its robust value at
 // most floor((node's sum under j + that sum) / D).
 //
-// Node.
-//   1. Choose the weighting: the one whose node sum plus a share of the
-//      candidates' positive weights is smallest (the cover bound is roughly
-//      such a share).
-//   2. Cover within the budget that keeps the bound at the incumbent's value:
+// Node (expand):
+//   1. Candidates without a candidate neighbour and without a negative weight
+//      join the set at once: some best extension holds them all.
+//   2. The weighting: the one whose node sum plus 0.3 times the candidates'
+//      positive weights (roughly what a cover costs) is smallest.
+//   3. Cover within the budget that keeps the bound at the incumbent's value:
 //      grow a clique greedily from the first candidate still to cover, in the
-//      search's numbering, give it the smallest
-//      residual weight among its members as capacity and take that off each
-//      member's residual; repeat until every candidate is covered or the
-//      budget is spent.
-//   3. The candidates left with residual weight are the branching list: no
-//      better set lies among the covered ones alone, so every better set holds
-//      a listed vertex. The list is ordered by residual, smallest first; the
-//      bound of a prefix of it adds the residuals of its vertices.
-//   4. Branch on the listed vertices from the last, each with the candidates
+//      search's numbering, give it the smallest residual weight among its
+//      members as capacity and take that off each member's residual; repeat
+//      until every candidate is covered or the budget is spent.
+//   4. Optionally (absorbConflicts), each candidate left with residual weight
+//      r may still be absorbed: taking it, unit propagation over the cliques
+//      of capacity at least r (a clique with one member left that is not a
+//      neighbour of a taken vertex forces that member) may empty a clique.
+//      Then that candidate and the cliques of the chain cannot all contribute,
+//      and r is sliced off each of their capacities: the bound stays.
+//   5. The candidates still left are the branching list: no better set lies
+//      among the others alone, so every better set holds a listed vertex. The
+//      list is ordered by residual, smallest first; the bound of a prefix of
+//      it adds the residuals of its vertices.
+//   6. Branch on the listed vertices from the last, each with the candidates
 //      before it that are not its neighbours; once the bound of the remaining
 //      prefix cannot beat the incumbent, the node is done.
 //
-// Numbering: fewest neighbours first (see buildNumbering).
+// Numbering: fewest neighbours first, then heaviest over all scenarios. The
+// cliques grow from the first vertices, so vertices with many neighbours tend
+// to be listed, and branching on them leaves few candidates.
 class RobustBranchAndBound {
  public:
   RobustBranchAndBound(const RobustProblem& problem, const Weightings& weightings,
-                       StopWatch& watch);
+                       bool absorbConflicts);
 
   struct Outcome {
     bool complete = true;
@@ -56,9 +64,10 @@ class RobustBranchAndBound {
   // `floor`; `baseSums` are the base's sums under the weightings (the first
   // scenarioCount of them its scenario sums). Each better set found raises the
   // floor; the last is bestSet() (the members of T). With stopAtFirst the
-  // search ends at the first. Checks the watch every 1024 nodes.
+  // search ends at the first. Checks the watch every 1024 nodes; when it has
+  // fired, the outcome's bound covers every part left unexplored.
   Outcome search(const std::uint64_t* candidates, const std::int64_t* baseSums, std::int64_t floor,
-                 bool stopAtFirst);
+                 bool stopAtFirst, StopWatch& watch);
 
   std::int64_t bestValue() const { return best_; }
   bool found() const { return found_; }
@@ -68,89 +77,108 @@ class RobustBranchAndBound {
 
  private:
   struct Frame {
-    std::size_t chosen = 0;  // the node's set: chosen_[0 .. chosen)
+    std::size_t chosen = 0;  // the node's set is chosen_[0 .. chosen)
     std::size_t offset = 0;  // of the branching list in order_ and prefix_
     std::int32_t count = 0;
     std::int32_t pos = 0;
   };
+  // Per clique, valid in one propagation only when stamped with its epoch.
+  struct CliqueMark {
+    std::uint64_t stamp = 0;
+    std::int32_t live = 0;
+    char state = 0;
+  };
+  static constexpr char kOpen = 0;
+  static constexpr char kOutOfPlay = 1;
+  static constexpr char kChained = 2;
+  static constexpr std::size_t kNoClique = ~std::size_t{0};
 
   void buildNumbering();
   std::uint64_t* candidateRow(std::size_t depth) { return candidates_.data() + depth * words_; }
   std::int64_t* sumRow(std::size_t depth) { return sums_.data() + depth * w_; }
   void ensureDepth(std::size_t depth);
+  // The node's set at `depth` as a candidate incumbent.
   void record(std::size_t depth);
-  // Takes the candidates without candidate neighbours whose weights are all
-  // 0 or more: some best extension holds them all.
-  void takeIsolated(std::size_t depth);
-  // Looks for cliques of the cover that, with listed vertex b taken, cannot
-  // all contribute (unit propagation); on success slices the smallest of
-  // their capacities and b's residual off them and returns true.
-  bool absorbConflict(std::int32_t b, const std::uint64_t* row, std::int64_t minCapacity);
-  void indexCliques(const std::uint64_t* row);
-  // Step 1 for the node at `depth`: the weightings of the lowest and the
-  // second lowest estimate.
-  void rankWeightings(std::size_t depth);
-  // Steps 2 and 3 under weighting j (plus weighting `also`, unless kNone):
-  // writes the branching list and its prefix bounds at `offset` and returns
-  // its length.
-  std::size_t coverWith(std::size_t depth, std::size_t j, std::size_t also, std::size_t offset);
-  static constexpr std::size_t kNone = ~std::size_t{0};
-  std::size_t firstChoice_ = 0;
-  std::size_t secondChoice_ = 0;
-  // Steps 1 to 3 for the node at `depth`.
+  // Steps 1 to 5 for the node at `depth`.
   void expand(std::size_t depth);
-  Outcome interrupted(std::size_t depth) const;
+  void takeIsolated(std::size_t depth);
+  std::size_t chooseWeighting(const std::uint64_t* row, const std::int64_t* sums);
+  // Step 3 under weighting j for the candidates `row` with node sum `sum`:
+  // leaves the residuals in residual_, the candidates still to cover in
+  // `alive`, with keepCliques the cliques (members by memberStart_ and
+  // memberList_, capacities in cliqueCapacity_),
+  // and returns the capacity used. A negative budget covers nothing; with
+  // `budget` at its largest value the cover is complete.
+  std::int64_t coverWithin(const std::uint64_t* row, std::size_t j, std::int64_t budget,
+                           std::uint64_t* alive, bool keepCliques);
+  void indexCliques(const std::uint64_t* row);
+  bool absorb(std::int32_t b, const std::uint64_t* row);
+  // The bound when the search is cut short with nodes open down to `depth`:
+  // the open parts are collected with their complete bounds and refined best
+  // first (a part of the largest bound is replaced by its branches) within a
+  // budget (in time too when `timed`); the bound is the largest left, or a
+  // settled set's value. Deterministic unless the time budget ends it.
+  Outcome interrupted(std::size_t depth, bool deepestExpanded, bool timed);
+  void addOpen(const std::uint64_t* row, const std::int64_t* sums);
+  void addBranches(const std::uint64_t* row, const std::int64_t* sums, const std::int32_t* listed,
+                   std::size_t count);
+  // The smallest, over the weightings, of the complete cover bound.
+  std::int64_t fullBound(const std::uint64_t* row, const std::int64_t* sums);
 
   const RobustProblem& problem_;
   const Weightings& weightings_;
-  StopWatch& watch_;
-  std::size_t words_;
-  std::size_t w_;
-  std::size_t k_;
+  const std::size_t words_;
+  const std::size_t w_;
+  const std::size_t k_;
+  const bool absorbConflicts_;
+
   // The search's numbering of the kept vertices, with bit rows and weights
-  // (weights_[rank * weightings + j]) in it.
+  // (weights_[rank * weightings + j]) in it; harmless_: no negative weight.
   std::vector<std::int32_t> vertexAt_;
   std::vector<std::int32_t> rankOf_;
   std::vector<std::uint64_t> adjacency_;
   std::vector<std::int64_t> weights_;
-  // By rank: no scenario weight is negative.
+  // The same weights by weighting: columns_[j * n + rank].
+  std::vector<std::int64_t> columns_;
   std::vector<char> harmless_;
-  bool reduce_ = true;
-  bool absorb_ = true;
-  // The cliques of the node's cover: members and remaining capacities.
-  std::vector<std::uint64_t> cliqueBits_;
-  std::vector<std::int64_t> cliqueCapacity_;
-  std::size_t cliques_ = 0;
-  std::vector<std::size_t> chain_;
-  std::vector<std::size_t> queue_;
-  static constexpr char kOpen = 0;
-  static constexpr char kOutOfPlay = 1;
-  static constexpr char kChained = 2;
-  static constexpr std::size_t kNoClique = ~std::size_t{0};
-  struct CliqueMark {
-    std::uint64_t stamp = 0;
-    std::int32_t live = 0;
-    char state = kOpen;
-  };
-  std::vector<CliqueMark> cliqueMarks_;
-  std::vector<std::size_t> memberStart_;
-  std::vector<std::int32_t> memberList_;
-  std::vector<std::size_t> cliqueOf_;
-  std::vector<std::size_t> cliqueOfStart_;
-  std::vector<std::size_t> cliqueOfEnd_;
-  std::vector<std::uint64_t> mark_;
-  std::uint64_t epoch_ = 0;
+
+  // The path: per depth a frame, a candidate row and the weighting sums; the
+  // branching lists and their prefix bounds of all open nodes, stacked.
   std::vector<Frame> frames_;
   std::vector<std::int32_t> chosen_;
   std::vector<std::uint64_t> candidates_;
   std::vector<std::int64_t> sums_;
   std::vector<std::int32_t> order_;
   std::vector<std::int64_t> prefix_;
+
+  // Scratch of one node: residual weights (by rank), the cover's cliques and
+  // the propagation's bookkeeping.
   std::vector<std::uint64_t> scratch_;
-  std::vector<std::int64_t> residual_;  // by rank
+  std::vector<std::int64_t> residual_;
   std::vector<std::int32_t> members_;
   std::vector<std::int64_t> totals_;
-  double coverShare_ = 0.3;
+  std::vector<std::int64_t> cliqueCapacity_;
+  std::size_t cliques_ = 0;
+  std::vector<std::size_t> memberStart_;
+  std::vector<std::int32_t> memberList_;
+  std::vector<std::size_t> cliqueOf_;
+  std::vector<std::size_t> cliqueOfStart_;
+  std::vector<std::size_t> cliqueOfEnd_;
+  std::vector<CliqueMark> cliqueMarks_;
+  std::vector<std::uint64_t> vertexMark_;
+  std::vector<std::size_t> queue_;
+  std::vector<std::size_t> chain_;
+  std::uint64_t epoch_ = 0;
+
+  // The open parts when a search is cut short: bounds, rows, sums, and a
+  // max-heap of their slots.
+  std::vector<std::int64_t> openBound_;
+  std::vector<std::uint64_t> openRows_;
+  std::vector<std::int64_t> openSums_;
+  std::vector<std::size_t> openHeap_;
+  std::uint64_t refinements_ = 0;
+  double secondsSearched_ = 0;
+
   std::int64_t best_ = 0;
   bool found_ = false;
   std::vector<std::int32_t> bestSet_;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <limits>
 
 #include "model/split_mix64.h"
@@ -9,6 +10,10 @@
 namespace robust_mis {
 
 namespace {
+
+// A round's result is kept when its robust value is at most this share below
+// the best value met (threshold accepting); otherwise the round is undone.
+constexpr double kSlack = 0.08;
 
 struct Score {
   std::int64_t value = 0;
@@ -124,6 +129,18 @@ class SearchState {
   bool logging_ = false;
 };
 
+// Of four random vertices, the outside one with fewest set neighbours (the
+// first drawn on ties); -1 when all four are inside. Four draws.
+std::int32_t pickOutside(const SearchState& state, std::int32_t n, SplitMix64& random) {
+  std::int32_t chosen = -1;
+  for (int draw = 0; draw < 4; ++draw) {
+    const auto v = static_cast<std::int32_t>(random.below(static_cast<std::uint64_t>(n)));
+    if (state.contains(v)) continue;
+    if (chosen < 0 || state.tight(v) < state.tight(chosen)) chosen = v;
+  }
+  return chosen;
+}
+
 // Applies improving moves until none is left.
 void descend(SearchState& state, const RobustProblem& problem, SplitMix64& random) {
   const std::int32_t n = problem.vertexCount;
@@ -170,21 +187,21 @@ std::vector<std::int32_t> robustLocalSearch(const RobustProblem& problem,
   }
   for (const std::int32_t v : best) state.add(v);
   descend(state, problem, random);
-  Score current = state.score();
-  if (bestScore < current) {
-    bestScore = current;
-  }
+  if (bestScore < state.score()) bestScore = state.score();
   best = state.members();
 
   // 2. Rounds of perturbation and descent.
   const std::int32_t n = problem.vertexCount;
+  std::int64_t improved = 0;
   for (std::int64_t round = 0; round < options.rounds && n > 0; ++round) {
     if (options.shouldStop && options.shouldStop()) break;
+    if (options.patience > 0 && round - improved > std::max(options.patience, round / 2)) break;
     state.beginRound();
-    const std::int32_t forced = random.below(8) == 0 ? 2 + static_cast<std::int32_t>(random.below(2)) : 1;
+    const std::int32_t forced =
+        random.below(8) == 0 ? 2 + static_cast<std::int32_t>(random.below(2)) : 1;
     for (std::int32_t f = 0; f < forced; ++f) {
-      const auto v = static_cast<std::int32_t>(random.below(static_cast<std::uint64_t>(n)));
-      if (state.contains(v)) continue;
+      const std::int32_t v = pickOutside(state, n, random);
+      if (v < 0) break;
       for (const std::int32_t u : problem.neighbours[static_cast<std::size_t>(v)]) {
         if (state.contains(u)) state.remove(u);
       }
@@ -192,15 +209,17 @@ std::vector<std::int32_t> robustLocalSearch(const RobustProblem& problem,
     }
     descend(state, problem, random);
     const Score after = state.score();
-    if (after.value < current.value) {
+    const auto slack =
+        static_cast<std::int64_t>(kSlack * static_cast<double>(std::llabs(bestScore.value)));
+    if (after.value < bestScore.value - slack) {
       state.undo();
       continue;
     }
     state.commit();
-    current = after;
-    if (bestScore < current) {
-      bestScore = current;
+    if (bestScore < after) {
+      bestScore = after;
       best = state.members();
+      improved = round;
     }
   }
   return best;

@@ -13,6 +13,9 @@ struct LocalSearchOptions {
   std::int64_t rounds = 0;
   // Seed of the search's own SplitMix64 stream (randomDraw is not touched).
   std::uint64_t seed = 1;
+  // When positive, the search also ends once the rounds since the best last
+  // improved exceed both `patience` and half of the rounds done.
+  std::int64_t patience = 0;
   // Checked before every round; the search returns its best when it says yes.
   std::function<bool()> shouldStop;
 };
@@ -27,10 +30,11 @@ struct LocalSearchOptions {
 //      and takes those neighbours out (an add, a 1-1 swap or a 1-2 swap).
 //      Candidates are tried in a cyclic order from a random start, and the
 //      first improving one is taken;
-//   2. each round forces one random outside vertex (sometimes two or three)
-//      into the set, dropping its neighbours, and descends again. The result
-//      replaces the current set when its robust value is not lower; otherwise
-//      the round is undone.
+//   2. each round forces one outside vertex (one time in eight two or three)
+//      into the set, dropping its neighbours, and descends again; a forced
+//      vertex is the one with fewest set neighbours among four drawn at
+//      random. The round's result is kept when its robust value is at most 8%
+//      below the best value met (threshold accepting), otherwise undone.
 // Returns the best set met, as kept vertex numbers, ascending. The same
 // problem, starts and options give the same result.
 std::vector<std::int32_t> robustLocalSearch(const RobustProblem& problem,

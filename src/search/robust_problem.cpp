@@ -77,7 +77,6 @@ RobustProblem makeRobustProblem(const Graph& graph, const std::vector<std::int32
   problem.originalVertex = kept;
   problem.words = (static_cast<std::size_t>(count) + 63) / 64;
   problem.adjacency.assign(problem.words * kept.size(), 0);
-  problem.nonAdjacency.assign(problem.words * kept.size(), 0);
   problem.neighbours.resize(kept.size());
   problem.weights.resize(kept.size() * static_cast<std::size_t>(k));
   for (std::int32_t a = 0; a < count; ++a) {
@@ -87,15 +86,10 @@ RobustProblem makeRobustProblem(const Graph& graph, const std::vector<std::int32
                       static_cast<std::size_t>(s)] = weight(original, s);
     }
     std::uint64_t* row = problem.adjacency.data() + static_cast<std::size_t>(a) * problem.words;
-    std::uint64_t* other = problem.nonAdjacency.data() + static_cast<std::size_t>(a) * problem.words;
     for (std::int32_t b = 0; b < count; ++b) {
-      if (b == a) continue;
-      const std::uint64_t bit = std::uint64_t{1} << (b & 63);
-      if (graph.adjacency.test(original, kept[static_cast<std::size_t>(b)])) {
-        row[b >> 6] |= bit;
+      if (b != a && graph.adjacency.test(original, kept[static_cast<std::size_t>(b)])) {
+        row[b >> 6] |= std::uint64_t{1} << (b & 63);
         problem.neighbours[static_cast<std::size_t>(a)].push_back(b);
-      } else {
-        other[b >> 6] |= bit;
       }
     }
   }

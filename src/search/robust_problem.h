@@ -29,8 +29,6 @@ struct RobustProblem {
   std::size_t words = 0;
   // Row v: the neighbours of v among the kept vertices (never v itself).
   std::vector<std::uint64_t> adjacency;
-  // Row v: the kept vertices other than v that are not neighbours of v.
-  std::vector<std::uint64_t> nonAdjacency;
   std::vector<std::vector<std::int32_t>> neighbours;
   // weights[v * scenarioCount + s]: weight of kept vertex v in chosen scenario s.
   std::vector<std::int64_t> weights;
@@ -43,9 +41,6 @@ struct RobustProblem {
 
   const std::uint64_t* adjacencyRow(std::int32_t v) const {
     return adjacency.data() + static_cast<std::size_t>(v) * words;
-  }
-  const std::uint64_t* nonAdjacencyRow(std::int32_t v) const {
-    return nonAdjacency.data() + static_cast<std::size_t>(v) * words;
   }
   const std::int64_t* weightsOf(std::int32_t v) const {
     return weights.data() + static_cast<std::size_t>(v) * static_cast<std::size_t>(scenarioCount);

@@ -22,10 +22,18 @@ class StopWatch {
     }
   }
 
-  // Checks the flag, the node count and the clock, in that order.
+  // A slice of `parent`: fires when the parent does (with its reason) or
+  // after `limitSeconds` of its own (as a time limit).
+  StopWatch(StopWatch& parent, double limitSeconds) : StopWatch(limitSeconds, nullptr, 0) {
+    parent_ = &parent;
+  }
+
+  // Checks the parent, the flag, the node count and the clock, in that order.
   bool fired(std::uint64_t nodes = 0) {
     if (status_ != ExactStatus::kOptimal) return true;
-    if (flag_ != nullptr && flag_->load(std::memory_order_relaxed)) {
+    if (parent_ != nullptr && parent_->fired(nodes)) {
+      status_ = parent_->status();
+    } else if (flag_ != nullptr && flag_->load(std::memory_order_relaxed)) {
       status_ = ExactStatus::kInterrupted;
     } else if (nodeLimit_ != 0 && nodes >= nodeLimit_) {
       status_ = ExactStatus::kNodeLimit;
@@ -38,13 +46,9 @@ class StopWatch {
   // kOptimal while it has not fired.
   ExactStatus status() const { return status_; }
   double seconds() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
-  // Seconds left before the deadline; a large number without one.
-  double secondsLeft() const {
-    if (!limited_) return 1e300;
-    return std::chrono::duration<double>(deadline_ - Clock::now()).count();
-  }
 
  private:
+  StopWatch* parent_ = nullptr;
   Clock::time_point start_;
   Clock::time_point deadline_;
   const std::atomic<bool>* flag_;

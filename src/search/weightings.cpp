@@ -12,8 +12,7 @@ void Weightings::weigh(const std::int64_t* scenarioSums, std::int64_t* out) cons
   }
 }
 
-Weightings makeWeightings(const RobustProblem& problem,
-                          const std::vector<std::vector<std::int64_t>>& extra) {
+Weightings makeWeightings(const RobustProblem& problem) {
   Weightings weightings;
   const auto k = static_cast<std::size_t>(problem.scenarioCount);
   weightings.scenarioCount = problem.scenarioCount;
@@ -30,7 +29,6 @@ Weightings makeWeightings(const RobustProblem& problem,
     add(row);
   }
   if (k > 1) add(std::vector<std::int64_t>(k, 1));
-  for (const auto& row : extra) add(row);
   const auto count = static_cast<std::size_t>(weightings.count);
   weightings.vertexWeights.resize(static_cast<std::size_t>(problem.vertexCount) * count);
   for (std::int32_t v = 0; v < problem.vertexCount; ++v) {

@@ -29,8 +29,7 @@ struct Weightings {
 };
 
 // Rows 0..k-1 are the scenarios themselves; with two or more scenarios, row k
-// is their plain sum; then come `extra` rows as given (each of length k).
-Weightings makeWeightings(const RobustProblem& problem,
-                          const std::vector<std::vector<std::int64_t>>& extra = {});
+// is their plain sum.
+Weightings makeWeightings(const RobustProblem& problem);
 
 }  // namespace robust_mis

@@ -28,8 +28,8 @@ TEST(RandomInstance, GivesTheSameBytesForTheSameShape) {
 
 TEST(RandomInstance, HasExactlyTheEdgesAskedForAndWeightsInRange) {
   const InstanceShape shapes[] = {
-      {0, 0, 1, 1, 1, 1},     {1, 0, 2, 1, 100, 1},   {2, 1, 1, 5, 5, 3},
-      {30, 0, 3, -4, 4, 2},   {30, 435, 2, 1, 9, 7},  {30, 434, 1, 0, 1, 8},
+      {0, 0, 1, 1, 1, 1},       {1, 0, 2, 1, 100, 1},      {2, 1, 1, 5, 5, 3},
+      {30, 0, 3, -4, 4, 2},     {30, 435, 2, 1, 9, 7},     {30, 434, 1, 0, 1, 8},
       {40, 700, 4, -50, 50, 9}, {200, 19000, 1, 1, 3, 11},
   };
   for (const InstanceShape& shape : shapes) {

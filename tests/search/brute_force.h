@@ -13,7 +13,7 @@
 namespace robust_mis::testing {
 
 inline std::int64_t robustValueOf(const Graph& graph, const VertexList& set,
-                           const std::vector<std::int32_t>& scenarios) {
+                                  const std::vector<std::int32_t>& scenarios) {
   std::int64_t value = std::numeric_limits<std::int64_t>::max();
   for (const std::int32_t s : scenarios) {
     std::int64_t sum = 0;

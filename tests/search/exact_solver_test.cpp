@@ -35,8 +35,8 @@ struct RandomCase {
 // Densities from empty to complete, one to five scenarios, weights of both
 // signs; each shape is drawn with a few seeds.
 const RandomCase kRandomCases[] = {
-    {12, 0, 2, -5, 20},    {14, 0, 1, 1, 9},     {10, 45, 3, -10, 30}, {8, 28, 1, 1, 5},
-    {18, 30, 1, -3, 20},   {18, 60, 2, -10, 40}, {20, 40, 3, 1, 100},  {20, 100, 5, -20, 50},
+    {12, 0, 2, -5, 20},    {14, 0, 1, 1, 9},     {10, 45, 3, -10, 30},  {8, 28, 1, 1, 5},
+    {18, 30, 1, -3, 20},   {18, 60, 2, -10, 40}, {20, 40, 3, 1, 100},   {20, 100, 5, -20, 50},
     {22, 60, 4, -5, 15},   {24, 90, 3, 0, 3},    {24, 150, 5, -50, 60}, {24, 250, 2, 1, 100},
     {16, 110, 5, -30, 30}, {21, 20, 4, -2, 10},
 };
@@ -48,8 +48,8 @@ Graph randomGraph(const RandomCase& c, std::uint64_t seed) {
 
 std::string describe(const RandomCase& c, std::uint64_t seed) {
   return std::to_string(c.vertices) + " vertices, " + std::to_string(c.edges) + " edges, " +
-         std::to_string(c.scenarios) + " scenarios, weights " + std::to_string(c.minWeight) +
-         ".." + std::to_string(c.maxWeight) + ", seed " + std::to_string(seed);
+         std::to_string(c.scenarios) + " scenarios, weights " + std::to_string(c.minWeight) + ".." +
+         std::to_string(c.maxWeight) + ", seed " + std::to_string(seed);
 }
 
 void expectProvenOptimal(const Graph& graph, const ExactResult& result,

@@ -8,6 +8,7 @@
 #include "population/standard_solutions.h"
 #include "search/brute_force.h"
 #include "test_support.h"
+#include "tools/tool_failures.h"
 
 namespace robust_mis {
 namespace {
@@ -20,7 +21,10 @@ const std::string kTool = ROBUST_MIS_BUILD_COMPANION;
 
 TEST(BuildCompanionTool, WritesEachScenariosCanonicalOptimum) {
   const InstanceShape shapes[] = {
-      {16, 20, 3, -10, 40, 1}, {20, 80, 4, 1, 30, 2}, {22, 150, 2, -5, 5, 3}, {12, 0, 2, -3, 3, 4},
+      {16, 20, 3, -10, 40, 1},
+      {20, 80, 4, 1, 30, 2},
+      {22, 150, 2, -5, 5, 3},
+      {12, 0, 2, -3, 3, 4},
   };
   const TempDir dir;
   for (const InstanceShape& shape : shapes) {
@@ -70,23 +74,13 @@ TEST(BuildCompanionTool, AtTheTimeLimitWritesTheBestFoundAndSaysSo) {
 TEST(BuildCompanionTool, ReportsUnreadableInputAndBadArguments) {
   const TempDir dir;
   const std::string broken = dir.write("broken.txt", "3 1 1 e 0 7 1 1 1");
-  struct Case {
-    std::string arguments;
-    int status;
-    std::string message;
-  } cases[] = {
-      {dir.path() + "/missing.txt", 1, "missing.txt: Ne mogu otvoriti datoteku"},
-      {broken, 1, "broken.txt:1: vertex v of edge record 1 (of 1) is 7, outside 0..2"},
-      {"", 2, "the instance file comes first"},
-      {broken + " --time-limit soon", 2, "--time-limit needs a number"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments);
-    const auto result = runCommand(kTool + " " + c.arguments);
-    EXPECT_EQ(result.status, c.status);
-    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
-    EXPECT_EQ(result.out, "");
-  }
+  testing::expectFailures(
+      kTool, {
+                 {dir.path() + "/missing.txt", 1, "missing.txt: Ne mogu otvoriti datoteku"},
+                 {broken, 1, "broken.txt:1: vertex v of edge record 1 (of 1) is 7, outside 0..2"},
+                 {"", 2, "the instance file comes first"},
+                 {broken + " --time-limit soon", 2, "--time-limit needs a number"},
+             });
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include "model/random_instance.h"
 #include "model/text_file.h"
 #include "test_support.h"
+#include "tools/tool_failures.h"
 
 namespace robust_mis {
 namespace {
@@ -29,31 +30,22 @@ TEST(GenerateInstanceTool, WritesTheGeneratorsTextToOutputOrFile) {
   EXPECT_EQ(written.out, "");
   EXPECT_EQ(readTextFile(file), first.out);
   // Defaults: one scenario, weights 1..100, seed 1.
-  EXPECT_EQ(runCommand(kTool + " --vertices 9 --edges 5").out, randomInstanceText({9, 5, 1, 1, 100, 1}));
+  EXPECT_EQ(runCommand(kTool + " --vertices 9 --edges 5").out,
+            randomInstanceText({9, 5, 1, 1, 100, 1}));
 }
 
 TEST(GenerateInstanceTool, RejectsBadArgumentsWithAMessage) {
-  struct Case {
-    const char* arguments;
-    int status;
-    const char* message;
-  } cases[] = {
-      {"--vertices 4", 2, "--vertices and --edges are required"},
-      {"--vertices 4 --edges 7", 2, "the edge count 7 is outside 0..6 for 4 vertices"},
-      {"--vertices 4 --edges x", 2, "--edges needs a whole number, not \"x\""},
-      {"--vertices 4 --edges 2 --seed -1", 2, "--seed needs a whole number, not \"-1\""},
-      {"--vertices 4 --edges 2 --colour red", 2, "unknown option \"--colour\""},
-      {"--vertices 4 --edges 2 --edges 3", 2, "--edges is given twice"},
-      {"--vertices 4 --edges 2 --output /nonexistent/dir/x.txt", 1,
-       "/nonexistent/dir/x.txt: cannot write the file"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.arguments);
-    const auto result = runCommand(kTool + " " + c.arguments);
-    EXPECT_EQ(result.status, c.status);
-    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
-    EXPECT_EQ(result.out, "");
-  }
+  testing::expectFailures(
+      kTool, {
+                 {"--vertices 4", 2, "--vertices and --edges are required"},
+                 {"--vertices 4 --edges 7", 2, "the edge count 7 is outside 0..6 for 4 vertices"},
+                 {"--vertices 4 --edges x", 2, "--edges needs a whole number, not \"x\""},
+                 {"--vertices 4 --edges 2 --seed -1", 2, "--seed needs a whole number, not \"-1\""},
+                 {"--vertices 4 --edges 2 --colour red", 2, "unknown option \"--colour\""},
+                 {"--vertices 4 --edges 2 --edges 3", 2, "--edges is given twice"},
+                 {"--vertices 4 --edges 2 --output /nonexistent/dir/x.txt", 1,
+                  "/nonexistent/dir/x.txt: cannot write the file"},
+             });
 }
 
 }  // namespace

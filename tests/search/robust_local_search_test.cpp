@@ -1,0 +1,75 @@
+#include "search/robust_local_search.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+
+#include "model/random_instance.h"
+#include "test_support.h"
+
+namespace robust_mis {
+namespace {
+
+bool independentInProblem(const RobustProblem& problem, const std::vector<std::int32_t>& set) {
+  for (const std::int32_t a : set) {
+    for (const std::int32_t b : set) {
+      if ((problem.adjacencyRow(a)[b >> 6] >> (b & 63)) & 1u) return false;
+    }
+  }
+  return std::adjacent_find(set.begin(), set.end()) == set.end();
+}
+
+std::int64_t valueOf(const RobustProblem& problem, const std::vector<std::int32_t>& set) {
+  std::int64_t value = std::numeric_limits<std::int64_t>::max();
+  for (std::int32_t s = 0; s < problem.scenarioCount; ++s) {
+    std::int64_t sum = problem.fixedSums[s];
+    for (const std::int32_t v : set) sum += problem.weightsOf(v)[s];
+    value = std::min(value, sum);
+  }
+  return value;
+}
+
+TEST(RobustLocalSearch, GivesIndependentSetsNoWorseThanItsStartAndRepeatsForASeed) {
+  const InstanceShape shapes[] = {
+      {40, 300, 3, -10, 50, 1}, {80, 400, 5, 1, 100, 2}, {60, 1200, 2, -5, 30, 3}};
+  for (const InstanceShape& shape : shapes) {
+    SCOPED_TRACE(std::to_string(shape.vertexCount) + " vertices");
+    const Graph graph = testing::graphFromText(randomInstanceText(shape));
+    const RobustProblem problem = makeRobustProblem(graph, {});
+    LocalSearchOptions options;
+    options.rounds = 300;
+    options.seed = 9;
+    // A start: the first kept vertex alone.
+    const std::vector<std::vector<std::int32_t>> starts{{0}};
+    const auto first = robustLocalSearch(problem, starts, options);
+    EXPECT_TRUE(std::is_sorted(first.begin(), first.end()));
+    EXPECT_TRUE(independentInProblem(problem, first));
+    EXPECT_GE(valueOf(problem, first), valueOf(problem, starts[0]));
+    EXPECT_EQ(robustLocalSearch(problem, starts, options), first);
+  }
+}
+
+TEST(RobustLocalSearch, FindsTheBalancedSetOnAPath) {
+  // 0 - 1 - 2 - 3 with two scenarios: {0, 2} and {0, 3} reach 6.
+  const Graph graph = testing::graphFromText("4 3 2 e 0 1 e 1 2 e 2 3  5 3 8 1  2 7 4 6");
+  const RobustProblem problem = makeRobustProblem(graph, {});
+  LocalSearchOptions options;
+  options.rounds = 50;
+  EXPECT_EQ(valueOf(problem, robustLocalSearch(problem, {}, options)), 6);
+}
+
+TEST(RobustLocalSearch, StopsWhenAsked) {
+  const Graph graph = testing::graphFromText(randomInstanceText({100, 800, 3, 1, 100, 4}));
+  const RobustProblem problem = makeRobustProblem(graph, {});
+  LocalSearchOptions options;
+  options.rounds = std::numeric_limits<std::int64_t>::max();
+  int asked = 0;
+  options.shouldStop = [&asked] { return ++asked > 10; };
+  const auto set = robustLocalSearch(problem, {}, options);
+  EXPECT_EQ(asked, 11);
+  EXPECT_TRUE(independentInProblem(problem, set));
+}
+
+}  // namespace
+}  // namespace robust_mis

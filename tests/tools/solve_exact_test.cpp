@@ -1,0 +1,69 @@
+#include <gtest/gtest.h>
+
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "model/random_instance.h"
+#include "model/text_file.h"
+#include "search/lp_export.h"
+#include "test_support.h"
+#include "tools/tool_failures.h"
+
+namespace robust_mis {
+namespace {
+
+using testing::runCommand;
+using testing::TempDir;
+
+const std::string kTool = ROBUST_MIS_SOLVE_EXACT;
+
+TEST(SolveExactTool, PrintsTheValueTheSetAndHowTheSolveEnded) {
+  const TempDir dir;
+  // 0 - 1 - 2 - 3 with two scenarios: {0, 2} is the canonical optimum, 6.
+  const std::string instance = dir.write("path.txt", "4 3 2 e 0 1 e 1 2 e 2 3  5 3 8 1  2 7 4 6");
+  const auto run = runCommand(kTool + " " + instance + " --print-solution --canonical");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "6\n0 2 \n");
+  EXPECT_TRUE(std::regex_match(
+      run.err, std::regex("optimal: value 6, bound 6, gap 0\\.00%, [0-9]+ nodes, [0-9.]+ s\n")))
+      << run.err;
+
+  const std::string hard = dir.write("hard.txt", randomInstanceText({150, 800, 3, 1, 100, 2}));
+  const auto cut = runCommand(kTool + " " + hard + " --time-limit 0.000001");
+  ASSERT_EQ(cut.status, 0) << cut.err;
+  EXPECT_TRUE(std::regex_match(cut.out, std::regex("[0-9]+\n"))) << cut.out;
+  EXPECT_TRUE(std::regex_match(
+      cut.err,
+      std::regex(
+          "time limit: value [0-9]+, bound [0-9]+, gap [0-9.]+%, [0-9]+ nodes, [0-9.]+ s\n")))
+      << cut.err;
+}
+
+TEST(SolveExactTool, ExportsTheModel) {
+  const TempDir dir;
+  const std::string text = "3 1 1 e 0 2  4 5 6";
+  const std::string instance = dir.write("tiny.txt", text);
+  const auto run = runCommand(kTool + " " + instance + " --export-lp " + dir.path() + "/tiny.lp");
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_EQ(run.out, "");
+  std::ostringstream expected;
+  writeRobustLp(testing::graphFromText(text, instance), expected);
+  EXPECT_EQ(readTextFile(dir.path() + "/tiny.lp"), expected.str());
+}
+
+TEST(SolveExactTool, ReportsBadInputAndArguments) {
+  const TempDir dir;
+  const std::string instance = dir.write("ok.txt", "1 0 1 5");
+  testing::expectFailures(
+      kTool, {
+                 {dir.path() + "/missing.txt", 1, "missing.txt: Ne mogu otvoriti datoteku"},
+                 {instance + " --scenario 3", 1, "scenario 3 is outside 0..0"},
+                 {instance + " --time-limit -1", 2, "--time-limit needs a number of at least"},
+                 {instance + " --seed x", 2, "--seed needs a whole number"},
+                 {"--print-solution", 2, "the instance file comes first"},
+             });
+}
+
+}  // namespace
+}  // namespace robust_mis
