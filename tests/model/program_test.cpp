@@ -132,12 +132,14 @@ TEST(Program, AResultThatCannotBeWrittenIsAnError) {
   testing::TempDir dir;
   const std::string instance = dir.write("inst.txt", kPath);
   dir.write("G_standard_solutions_inst.txt", kPathCompanion);
-  for (const char* redirect : {">/dev/full", ">&-"}) {
-    SCOPED_TRACE(redirect);
-    const auto result = runCommand("sh -c '" + kProgram + " --seed 1 --budget 50 --instance " +
-                                   instance + " " + redirect + "'");
-    EXPECT_EQ(result.status, 1);
-    EXPECT_EQ(result.err, "robust-mis: the result could not be written to standard output\n");
+  for (const char* solver : {"--budget 50", "--exact"}) {
+    for (const char* redirect : {">/dev/full", ">&-"}) {
+      SCOPED_TRACE(std::string(solver) + " " + redirect);
+      const auto result = runCommand("sh -c '" + kProgram + " --seed 1 " + solver +
+                                     " --instance " + instance + " " + redirect + "'");
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.err, "robust-mis: the result could not be written to standard output\n");
+    }
   }
 }
 
