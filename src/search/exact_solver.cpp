@@ -285,7 +285,11 @@ ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
     outcome = runSearch(watch);
   }
   ExactResult result;
-  result.status = outcome.complete ? ExactStatus::kOptimal : watch.status();
+  // A search cut short by the share kept for the eigenvalue bound ended, in
+  // effect, at the time limit.
+  result.status = outcome.complete              ? ExactStatus::kOptimal
+                  : watch.fired(search.nodes()) ? watch.status()
+                                                : ExactStatus::kTimeLimit;
   result.bound = incumbentValue;
   if (!outcome.complete) {
     result.bound =
