@@ -23,7 +23,7 @@ namespace {
 constexpr double kSparseDensity = 0.3;
 constexpr double kLocalSearchShare = 0.4;
 constexpr double kProbeShare = 0.1;
-constexpr double kSpectralShare = 0.15;
+constexpr double kSpectralShare = 0.25;
 // A cautious speed for the n^3 / 3 operations of a factorisation.
 constexpr double kFlopsPerSecond = 1e9;
 

@@ -89,7 +89,7 @@ double relativeGap(const ExactResult& result);
 //      time does not finish the search, a longer local search improves the
 //      incumbent (while it improves, up to 40% of the time in all), and the
 //      branch and bound starts over with it. For up to kSpectralMaxVertices
-//      vertices the last 15% of the time is kept for an eigenvalue bound of
+//      vertices the last 25% of the time is kept for an eigenvalue bound of
 //      the whole instance (spectralWeightBound), computed only when the
 //      search has not finished by then.
 //   5. When the limit, the flag or the node limit ends the search, the bound
