@@ -23,7 +23,7 @@ namespace {
 constexpr double kSparseDensity = 0.3;
 constexpr double kLocalSearchShare = 0.4;
 constexpr double kProbeShare = 0.1;
-constexpr double kSpectralShare = 0.15;
+constexpr double kSpectralShare = 0.25;
 // A cautious speed for the n^3 / 3 operations of a factorisation.
 constexpr double kFlopsPerSecond = 1e9;
 
@@ -83,16 +83,23 @@ bool sparse(const RobustProblem& problem) {
   return static_cast<double>(ends) < kSparseDensity * pairs;
 }
 
-// The eigenvalue bound (spectralWeightBound) under the plain sum of the
-// scenarios, divided by their number: the robust value of a set is at most
-// its average scenario sum. Nothing when the time is too short for the
-// factorisation or the problem too large.
-std::optional<std::int64_t> spectralRobustBound(const RobustProblem& problem, double seconds,
-                                                StopWatch& watch) {
-  // The certificate takes up to nine factorisations of n^3 / 3 operations.
+// The seconds that the eigenvalue bound may spend on its subgradient steps
+// within `seconds`, once its certificate (up to nine factorisations of n^3 / 3
+// operations) is paid for; 0 when there is not enough time for both.
+double spectralSeconds(const RobustProblem& problem, double seconds) {
+  if (problem.vertexCount > kSpectralMaxVertices) return 0;
   const double n = problem.vertexCount;
   const double certificate = 3 * n * n * n / kFlopsPerSecond;
-  if (seconds < 2 * certificate) return std::nullopt;
+  return seconds >= 2 * certificate ? seconds - certificate : 0;
+}
+
+// The eigenvalue bound (spectralWeightBound) under the plain sum of the
+// scenarios, divided by their number: the robust value of a set is at most
+// its average scenario sum.
+std::optional<std::int64_t> spectralRobustBound(const RobustProblem& problem, double seconds,
+                                                StopWatch& watch) {
+  const double steps = spectralSeconds(problem, seconds);
+  if (steps <= 0) return std::nullopt;
   std::vector<double> weights(static_cast<std::size_t>(problem.vertexCount));
   for (std::int32_t v = 0; v < problem.vertexCount; ++v) {
     double sum = 0;
@@ -101,8 +108,8 @@ std::optional<std::int64_t> spectralRobustBound(const RobustProblem& problem, do
     }
     weights[static_cast<std::size_t>(v)] = std::max(sum, 0.0);
   }
-  const auto bound = spectralWeightBound(problem, weights, seconds - certificate,
-                                         [&watch] { return watch.fired(); });
+  const auto bound =
+      spectralWeightBound(problem, weights, steps, [&watch] { return watch.fired(); });
   if (!bound) return std::nullopt;
   std::int64_t fixed = 0;
   for (const std::int64_t sum : problem.fixedSums) fixed += sum;
@@ -252,7 +259,6 @@ ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
     StopWatch probe(watch, kProbeShare * limit);
     outcome = runSearch(probe);
     if (!outcome.complete && !watch.fired()) {
-      spectral = spectralRobustBound(problem, kSpectralShare * limit, watch);
       LocalSearchOptions longer = localSearch;
       longer.rounds = std::numeric_limits<std::int64_t>::max();
       longer.patience = std::int64_t{200} * problem.vertexCount;
@@ -265,13 +271,25 @@ ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
         incumbent = improved;
         incumbentValue = scenarioValue(problem, improved);
       }
-      outcome = runSearch(watch);
+      // The last share of the time is kept for the eigenvalue bound, used
+      // only when the search has not finished by then.
+      const bool spectralFits = spectralSeconds(problem, kSpectralShare * limit) > 0;
+      StopWatch main(
+          watch, std::max((spectralFits ? 1 - kSpectralShare : 1) * limit - watch.seconds(), 1e-9));
+      outcome = runSearch(main);
+      if (!outcome.complete && spectralFits && !watch.fired()) {
+        spectral = spectralRobustBound(problem, limit - watch.seconds(), watch);
+      }
     }
   } else {
     outcome = runSearch(watch);
   }
   ExactResult result;
-  result.status = outcome.complete ? ExactStatus::kOptimal : watch.status();
+  // A search cut short by the share kept for the eigenvalue bound ended, in
+  // effect, at the time limit.
+  result.status = outcome.complete              ? ExactStatus::kOptimal
+                  : watch.fired(search.nodes()) ? watch.status()
+                                                : ExactStatus::kTimeLimit;
   result.bound = incumbentValue;
   if (!outcome.complete) {
     result.bound =

@@ -86,10 +86,12 @@ double relativeGap(const ExactResult& result);
 //      plain sum, conflicts among the cliques on sparse graphs (density below
 //      0.3), branching on what the cover leaves.
 //   4. Under a time limit (and automatic local search): when a tenth of the
-//      time does not finish the search, an eigenvalue bound of the whole
-//      instance is computed (spectralWeightBound, up to 15% of the time), a
-//      longer local search improves the incumbent (up to 40% of the time in
-//      all), and the branch and bound starts over with it.
+//      time does not finish the search, a longer local search improves the
+//      incumbent (while it improves, up to 40% of the time in all), and the
+//      branch and bound starts over with it. For up to kSpectralMaxVertices
+//      vertices the last 25% of the time is kept for an eigenvalue bound of
+//      the whole instance (spectralWeightBound), computed only when the
+//      search has not finished by then.
 //   5. When the limit, the flag or the node limit ends the search, the bound
 //      is the smallest valid one at hand: the open parts of the search,
 //      refined best first for a moment (at most 2 s or 5% of the time

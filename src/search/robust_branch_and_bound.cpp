@@ -482,14 +482,16 @@ void RobustBranchAndBound::addOpen(const std::uint64_t* row, const std::int64_t*
                  [&](std::size_t a, std::size_t b) { return openBound_[a] < openBound_[b]; });
 }
 
-void RobustBranchAndBound::addBranches(const std::uint64_t* row, const std::int64_t* sums,
-                                       const std::int32_t* listed, std::size_t count) {
+bool RobustBranchAndBound::addBranches(const std::uint64_t* row, const std::int64_t* sums,
+                                       const std::int32_t* listed, std::size_t count,
+                                       StopWatch::Clock::time_point deadline) {
   // Every better set left holds a listed vertex; with b_i as its last listed
   // vertex it holds none of b_(i+1) .. b_count.
   std::vector<std::uint64_t> rest(row, row + words_);
   std::vector<std::uint64_t> child(words_);
   std::vector<std::int64_t> childSums(w_);
   for (std::size_t i = count; i-- > 0;) {
+    if (StopWatch::Clock::now() >= deadline) return false;
     const std::int32_t b = listed[i];
     rest[static_cast<std::size_t>(b) >> 6] &= ~bitOf(b);
     const std::uint64_t* adjacent = adjacency_.data() + static_cast<std::size_t>(b) * words_;
@@ -498,49 +500,51 @@ void RobustBranchAndBound::addBranches(const std::uint64_t* row, const std::int6
     for (std::size_t j = 0; j < w_; ++j) childSums[j] = sums[j] + add[j];
     addOpen(child.data(), childSums.data());
   }
+  return true;
 }
 
 RobustBranchAndBound::Outcome RobustBranchAndBound::interrupted(std::size_t depth,
                                                                 bool deepestExpanded, bool timed) {
-  // 1. The open parts of the path: of an expanded node its remaining
-  // branches, of the deepest one if not expanded the node itself.
   openBound_.clear();
   openRows_.clear();
   openSums_.clear();
   openHeap_.clear();
   refinements_ = 0;
+  const auto started = StopWatch::Clock::now();
+  const auto deadline =
+      timed ? started + std::chrono::duration_cast<StopWatch::Clock::duration>(
+                            std::chrono::duration<double>(
+                                std::min(kRefineSeconds, kRefineShare * secondsSearched_)))
+            : StopWatch::Clock::time_point::max();
+  const std::uint64_t covers = std::min(kRefineCovers + nodes_ / 64, kRefineMost);
+
+  // 1. The open parts of the path, deepest first: of an expanded node its
+  // remaining branches, or the node as a whole when time is short; the
+  // deepest node itself when not expanded.
   std::int64_t settled = best_;
-  for (std::size_t d = 0; d <= depth; ++d) {
+  for (std::size_t d = depth + 1; d-- > 0;) {
     const Frame& frame = frames_[d];
-    if (d < depth || deepestExpanded) {
-      addBranches(candidateRow(d), sumRow(d), order_.data() + frame.offset,
-                  static_cast<std::size_t>(frame.pos));
-    } else {
+    const bool expanded = d < depth || deepestExpanded;
+    if (!expanded || !addBranches(candidateRow(d), sumRow(d), order_.data() + frame.offset,
+                                  static_cast<std::size_t>(frame.pos), deadline)) {
       addOpen(candidateRow(d), sumRow(d));
     }
   }
 
-  // 2. Best first, the part of the largest bound is replaced by its own
-  // branches (its set alone counts as settled), while the budget lasts.
-  const auto started = StopWatch::Clock::now();
-  const double seconds = timed ? std::min(kRefineSeconds, kRefineShare * secondsSearched_)
-                               : std::numeric_limits<double>::infinity();
-  const std::uint64_t covers = std::min(kRefineCovers + nodes_ / 64, kRefineMost);
+  // 2. Best first, a part of the largest bound is replaced by its branches
+  // (its set alone counts as settled) while the budget lasts; a part whose
+  // branches the deadline cuts short stays as it was.
   auto less = [&](std::size_t a, std::size_t b) { return openBound_[a] < openBound_[b]; };
   std::vector<std::uint64_t> row(words_);
   std::vector<std::int64_t> sums(w_);
   std::vector<std::int32_t> listed;
-  while (!openHeap_.empty() && refinements_ < covers &&
-         std::chrono::duration<double>(StopWatch::Clock::now() - started).count() < seconds) {
+  while (!openHeap_.empty() && refinements_ < covers && StopWatch::Clock::now() < deadline) {
     std::pop_heap(openHeap_.begin(), openHeap_.end(), less);
     const std::size_t slot = openHeap_.back();
     openHeap_.pop_back();
     std::copy_n(openRows_.begin() + static_cast<std::ptrdiff_t>(slot * words_), words_,
                 row.begin());
     std::copy_n(openSums_.begin() + static_cast<std::ptrdiff_t>(slot * w_), w_, sums.begin());
-    std::int64_t value = sums[0];
-    for (std::size_t s = 1; s < k_; ++s) value = std::min(value, sums[s]);
-    settled = std::max(settled, value);
     const std::size_t j = chooseWeighting(row.data(), sums.data());
     const std::int64_t divisor = weightings_.divisor[j];
     std::uint64_t* alive = scratch_.data();
@@ -549,7 +553,14 @@ RobustBranchAndBound::Outcome RobustBranchAndBound::interrupted(std::size_t dept
     for (std::size_t i = 0; i < words_; ++i) {
       for (std::uint64_t x = alive[i]; x != 0; x &= x - 1) listed.push_back(bitIndex(i, x));
     }
-    addBranches(row.data(), sums.data(), listed.data(), listed.size());
+    if (!addBranches(row.data(), sums.data(), listed.data(), listed.size(), deadline)) {
+      openHeap_.push_back(slot);
+      std::push_heap(openHeap_.begin(), openHeap_.end(), less);
+      break;
+    }
+    std::int64_t value = sums[0];
+    for (std::size_t s = 1; s < k_; ++s) value = std::min(value, sums[s]);
+    settled = std::max(settled, value);
   }
   Outcome outcome{false, settled};
   if (!openHeap_.empty()) outcome.bound = std::max(outcome.bound, openBound_[openHeap_.front()]);

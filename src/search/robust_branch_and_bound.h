@@ -120,8 +120,10 @@ class RobustBranchAndBound {
   // settled set's value. Deterministic unless the time budget ends it.
   Outcome interrupted(std::size_t depth, bool deepestExpanded, bool timed);
   void addOpen(const std::uint64_t* row, const std::int64_t* sums);
-  void addBranches(const std::uint64_t* row, const std::int64_t* sums, const std::int32_t* listed,
-                   std::size_t count);
+  // Adds the branches of a part whose branching list is `listed`; false when
+  // the deadline cut it short (some branches may have been added).
+  bool addBranches(const std::uint64_t* row, const std::int64_t* sums, const std::int32_t* listed,
+                   std::size_t count, StopWatch::Clock::time_point deadline);
   // The smallest, over the weightings, of the complete cover bound.
   std::int64_t fullBound(const std::uint64_t* row, const std::int64_t* sums);
 

@@ -170,6 +170,19 @@ TEST(ExactSolver, StopsAtTheLimitsWithAValidSetAndABound) {
   }
 }
 
+TEST(ExactSolver, AShortTimeLimitEndsWithTheIncumbentAndABoundAboveTheOptimum) {
+  // Proving this instance's optimum, 2071, takes half a minute; a third of a
+  // second runs every stage that a time limit has: the probe, the longer
+  // local search, the search again and the eigenvalue bound.
+  const Graph graph = graphFromText(randomInstanceText({200, 2000, 5, 1, 100, 1}));
+  const ExactResult result = solveExact(graph, limited(0.3, nullptr, 0));
+  EXPECT_EQ(result.status, ExactStatus::kTimeLimit);
+  EXPECT_TRUE(isIndependentSet(graph, result.vertices));
+  EXPECT_EQ(robustValueOf(graph, result.vertices, allScenarios(graph)), result.value);
+  EXPECT_LE(result.value, 2071);
+  EXPECT_GE(result.bound, 2071);
+}
+
 TEST(ExactSolver, BoundAtANodeLimitIsNeverBelowTheOptimum) {
   // Stops the same search at many points of its tree; each reported bound
   // must still cover the optimum found by the full search.
