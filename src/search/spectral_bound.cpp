@@ -215,6 +215,8 @@ std::optional<std::int64_t> spectralWeightBound(const RobustProblem& problem,
   double trace = 0;
   double low = best;
   double high = 0;
+  // The step grows by an exact power of two, so the loop ends after five rounds.
+  // NOLINTNEXTLINE(clang-analyzer-security.FloatLoopCounter,cert-flp30-c)
   for (double step = 1e-4; step < 1; step *= 8) {
     if (stopped()) return std::nullopt;
     if (choleskyPositive(matrix, best * (1 + step), trace)) {
