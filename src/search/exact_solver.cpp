@@ -108,8 +108,12 @@ std::optional<std::int64_t> spectralRobustBound(const RobustProblem& problem, do
     }
     weights[static_cast<std::size_t>(v)] = std::max(sum, 0.0);
   }
-  const auto bound =
-      spectralWeightBound(problem, weights, steps, [&watch] { return watch.fired(); });
+  // Only the stop flag cuts it short: its own budget ends the steps, and its
+  // certificate takes a bounded time, so at worst it overruns the time limit
+  // by that much.
+  const auto bound = spectralWeightBound(problem, weights, steps, [&watch] {
+    return watch.fired() && watch.status() == ExactStatus::kInterrupted;
+  });
   if (!bound) return std::nullopt;
   std::int64_t fixed = 0;
   for (const std::int64_t sum : problem.fixedSums) fixed += sum;

@@ -21,10 +21,14 @@ const char* exactStatusName(ExactStatus status);
 
 struct ExactOptions {
   // Wall-clock limit for the whole solve, local search included; 0 means none.
+  // The closing bound may overrun it slightly: its refinement takes at most
+  // 2 s or 5% of the time searched, and the eigenvalue bound's certificate a
+  // few matrix factorisations (under a second for 1000 vertices).
   double timeLimitSeconds = 0;
-  // When not null, polled during the solve (at least every few milliseconds);
-  // once it reads true the solve stops and reports what it has, for instance
-  // from a SIGINT or SIGTERM handler that stores true.
+  // When not null, polled during the solve (every 1024 search nodes, every
+  // local search round, between the eigenvalue bound's steps); once it reads
+  // true the solve stops and reports what it has, for instance from a SIGINT
+  // or SIGTERM handler that stores true.
   const std::atomic<bool>* stopFlag = nullptr;
   // Stop after about this many branch-and-bound nodes (checked every 1024);
   // 0 means none. Unlike a time limit, it ends a solve at the same point on
