@@ -117,7 +117,16 @@ int run(const ProgramOptions& options, std::ostream& out, std::ostream& err) {
   search.timeLimitSeconds = options.timeLimitSeconds;
   search.stopFlag = &stopRequest();
   SearchStats stats;
-  const Solution best = runSearch(graph, search, &stats);
+  Solution best;
+  try {
+    best = runSearch(graph, search, &stats);
+  } catch (const SearchError& error) {
+    // A population too small to search comes from an instance with too few
+    // scenarios (three members each) or, with --fill, too few distinct
+    // independent sets: the message names the instance file, like the
+    // reader's messages do.
+    throw SearchError(options.instance + ": " + error.what());
+  }
 
   writeResult(out, best.value, best.vertices, options.printSolution);
   if (stats.interrupted) {

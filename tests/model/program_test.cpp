@@ -76,7 +76,7 @@ TEST(Program, MalformedInputsEndWithStatusOneAndTheirPlaceNamed) {
        "G_standard_solutions_inst.txt:1: vertices 0 and 1 are adjacent, so the list is no "
        "independent set"},
       {"one scenario: three members", "2 1 1\ne 0 1\n4 5\n", "0,1 ,5\n",
-       "the population has 3 members, but the search needs at least 4"},
+       "inst.txt: the population has 3 members, but the search needs at least 4"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

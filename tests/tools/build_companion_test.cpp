@@ -78,8 +78,9 @@ TEST(BuildCompanionTool, ReportsUnreadableInputAndBadArguments) {
       kTool, {
                  {dir.path() + "/missing.txt", 1, "missing.txt: Ne mogu otvoriti datoteku"},
                  {broken, 1, "broken.txt:1: vertex v of edge record 1 (of 1) is 7, outside 0..2"},
-                 {"", 2, "the instance file comes first"},
-                 {broken + " --time-limit soon", 2, "--time-limit needs a number"},
+                 {"", 2, "build-companion: INSTANCE is required"},
+                 {broken + " --time-limit soon", 2, "--time-limit: needs a number of at least 0"},
+                 {broken + " --output a --output b", 2, "--output: At Most 1 required"},
              });
 }
 

@@ -59,9 +59,12 @@ TEST(SolveExactTool, ReportsBadInputAndArguments) {
       kTool, {
                  {dir.path() + "/missing.txt", 1, "missing.txt: Ne mogu otvoriti datoteku"},
                  {instance + " --scenario 3", 1, "scenario 3 is outside 0..0"},
-                 {instance + " --time-limit -1", 2, "--time-limit needs a number of at least"},
-                 {instance + " --seed x", 2, "--seed needs a whole number"},
-                 {"--print-solution", 2, "the instance file comes first"},
+                 {instance + " --time-limit -1", 2, "--time-limit: needs a number of at least 0"},
+                 {instance + " --seed x", 2, "--seed: needs a whole number"},
+                 {instance + " --rounds -1", 2, "--rounds: -1 is outside 0.."},
+                 {instance + " --canonical --canonical", 2, "--canonical: At Most 1 required"},
+                 {instance + " " + instance, 2, "not expected: " + instance},
+                 {"--print-solution", 2, "solve-exact: INSTANCE is required"},
              });
 }
 
