@@ -7,6 +7,7 @@
 #include <CLI/CLI.hpp>
 
 #include <charconv>
+#include <cmath>
 #include <exception>
 #include <fstream>
 #include <iostream>
@@ -29,13 +30,14 @@ std::optional<Integer> wholeNumber(const std::string& text) {
   return result;
 }
 
-// `text` as a decimal number in the notation of std::from_chars; empty when
-// it is not one.
+// `text` as a finite decimal number in the notation of std::from_chars;
+// empty when it is not one ("inf" and "nan" included).
 inline std::optional<double> decimalNumber(const std::string& text) {
   double result = 0;
   const char* end = text.data() + text.size();
   const auto parsed = std::from_chars(text.data(), end, result);
   if (text.empty() || parsed.ec != std::errc() || parsed.ptr != end) return std::nullopt;
+  if (!std::isfinite(result)) return std::nullopt;
   return result;
 }
 

@@ -2,6 +2,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <exception>
@@ -171,7 +173,18 @@ int runProgram(int argc, const char* const* argv, std::ostream& out, std::ostrea
   app.add_option("--time-limit", options.timeLimitSeconds,
                  "Stop after this many seconds (the search between generations) and print the "
                  "best found")
-      ->check(CLI::PositiveNumber);
+      ->check(CLI::Validator(
+          [](const std::string& text) -> std::string {
+            double seconds = 0;
+            const char* end = text.data() + text.size();
+            const auto parsed = std::from_chars(text.data(), end, seconds);
+            if (parsed.ec != std::errc() || parsed.ptr != end || !std::isfinite(seconds) ||
+                seconds <= 0) {
+              return "needs a positive number of seconds, not \"" + text + "\"";
+            }
+            return "";
+          },
+          "SECONDS"));
 
   try {
     app.parse(argc, argv);

@@ -258,7 +258,9 @@ ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
   };
   RobustBranchAndBound::Outcome outcome;
   std::optional<std::int64_t> spectral;
-  const double limit = options.timeLimitSeconds;
+  // A limit too far away for the clock is no limit.
+  const double limit =
+      options.timeLimitSeconds < StopWatch::kLongestLimitSeconds ? options.timeLimitSeconds : 0;
   if (limit > 0 && options.localSearchRounds < 0) {
     StopWatch probe(watch, kProbeShare * limit);
     outcome = runSearch(probe);

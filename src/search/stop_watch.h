@@ -14,8 +14,15 @@ class StopWatch {
  public:
   using Clock = std::chrono::steady_clock;
 
+  // A limit of 0 or less, or of kLongestLimitSeconds or more, sets no deadline:
+  // the clock could not hold one that far away.
+  static constexpr double kLongestLimitSeconds = 1e9;
+
   StopWatch(double limitSeconds, const std::atomic<bool>* flag, std::uint64_t nodeLimit)
-      : start_(Clock::now()), flag_(flag), limited_(limitSeconds > 0), nodeLimit_(nodeLimit) {
+      : start_(Clock::now()),
+        flag_(flag),
+        limited_(limitSeconds > 0 && limitSeconds < kLongestLimitSeconds),
+        nodeLimit_(nodeLimit) {
     if (limited_) {
       deadline_ = start_ + std::chrono::duration_cast<Clock::duration>(
                                std::chrono::duration<double>(limitSeconds));

@@ -108,6 +108,8 @@ TEST(CommandLine, ExitStatuses) {
       {kProgram + " --seed 4294967296", 2, "--seed"},
       {kProgram + " --budget 0", 2, "--budget"},
       {kProgram + " --time-limit -3", 2, "--time-limit"},
+      {kProgram + " --time-limit inf", 2, "--time-limit: needs a positive number of seconds"},
+      {kProgram + " --time-limit nan", 2, "--time-limit: needs a positive number of seconds"},
       {kProgram + " --instance " + kData + "/no-such-file.txt", 1, "no-such-file.txt: Ne mogu otvoriti datoteku"},
       {kProgram + " --instance " + kData, 1, "Ne mogu otvoriti datoteku (it is a directory)"},
   };

@@ -49,6 +49,18 @@ TEST(ExactCommand, ProvesTheOptimumOfTheSmallFixture) {
       << result.err;
 }
 
+// A limit further away than the clock can hold used to fire at once and report
+// a non-optimal set as the outcome of a time limit.
+TEST(ExactCommand, AFarTimeLimitIsNoLimit) {
+  for (const char* limit : {"1e12", "1e300"}) {
+    const auto result =
+        runCommand(kProgram + " --exact --time-limit " + limit + " --instance " + kData + "/small.txt");
+    ASSERT_EQ(result.status, 0) << limit << ": " << result.err;
+    EXPECT_EQ(result.out, "106\n") << limit;
+    EXPECT_EQ(result.err.rfind("robust-mis: optimal, value 106", 0), 0u) << limit << ": " << result.err;
+  }
+}
+
 TEST(ExactCommand, TimeLimitReportsTheBestFoundAndABound) {
   testing::TempDir dir;
   const std::string instance = hardInstance(dir);

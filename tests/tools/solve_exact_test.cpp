@@ -60,6 +60,7 @@ TEST(SolveExactTool, ReportsBadInputAndArguments) {
                  {dir.path() + "/missing.txt", 1, "missing.txt: Ne mogu otvoriti datoteku"},
                  {instance + " --scenario 3", 1, "scenario 3 is outside 0..0"},
                  {instance + " --time-limit -1", 2, "--time-limit: needs a number of at least 0"},
+                 {instance + " --time-limit inf", 2, "--time-limit: needs a number of at least 0"},
                  {instance + " --seed x", 2, "--seed: needs a whole number"},
                  {instance + " --rounds -1", 2, "--rounds: -1 is outside 0.."},
                  {instance + " --canonical --canonical", 2, "--canonical: At Most 1 required"},
