@@ -22,6 +22,10 @@ namespace {
 
 constexpr double kSparseDensity = 0.3;
 constexpr double kLocalSearchShare = 0.4;
+// The longer local search ends early after this many rounds per vertex
+// without a better set (and at least half the rounds done): improvements on
+// large instances come seconds apart.
+constexpr std::int64_t kLocalSearchPatience = 2000;
 constexpr double kProbeShare = 0.1;
 constexpr double kSpectralShare = 0.25;
 // A cautious speed for the n^3 / 3 operations of a factorisation.
@@ -267,7 +271,7 @@ ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
     if (!outcome.complete && !watch.fired()) {
       LocalSearchOptions longer = localSearch;
       longer.rounds = std::numeric_limits<std::int64_t>::max();
-      longer.patience = std::int64_t{200} * problem.vertexCount;
+      longer.patience = kLocalSearchPatience * problem.vertexCount;
       longer.shouldStop = [&watch, limit] {
         return watch.fired() || watch.seconds() >= kLocalSearchShare * limit;
       };

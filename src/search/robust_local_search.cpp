@@ -197,8 +197,7 @@ std::vector<std::int32_t> robustLocalSearch(const RobustProblem& problem,
     if (options.shouldStop && options.shouldStop()) break;
     if (options.patience > 0 && round - improved > std::max(options.patience, round / 2)) break;
     state.beginRound();
-    const std::int32_t forced =
-        random.below(8) == 0 ? 2 + static_cast<std::int32_t>(random.below(2)) : 1;
+    const std::int32_t forced = 1 + static_cast<std::int32_t>(random.below(2));
     for (std::int32_t f = 0; f < forced; ++f) {
       const std::int32_t v = pickOutside(state, n, random);
       if (v < 0) break;

@@ -30,8 +30,8 @@ struct LocalSearchOptions {
 //      and takes those neighbours out (an add, a 1-1 swap or a 1-2 swap).
 //      Candidates are tried in a cyclic order from a random start, and the
 //      first improving one is taken;
-//   2. each round forces one outside vertex (one time in eight two or three)
-//      into the set, dropping its neighbours, and descends again; a forced
+//   2. each round forces one or two outside vertices (equally likely) into
+//      the set, dropping their neighbours, and descends again; a forced
 //      vertex is the one with fewest set neighbours among four drawn at
 //      random. The round's result is kept when its robust value is at most 8%
 //      below the best value met (threshold accepting), otherwise undone.
