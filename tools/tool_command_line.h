@@ -7,7 +7,6 @@
 #include <CLI/CLI.hpp>
 
 #include <charconv>
-#include <cmath>
 #include <exception>
 #include <fstream>
 #include <iostream>
@@ -16,6 +15,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <string>
+
+#include "model/decimal_number.h"
 
 namespace robust_mis::tools {
 
@@ -27,17 +28,6 @@ std::optional<Integer> wholeNumber(const std::string& text) {
   const char* end = text.data() + text.size();
   const auto parsed = std::from_chars(text.data(), end, result);
   if (text.empty() || parsed.ec != std::errc() || parsed.ptr != end) return std::nullopt;
-  return result;
-}
-
-// `text` as a finite decimal number in the notation of std::from_chars;
-// empty when it is not one ("inf" and "nan" included).
-inline std::optional<double> decimalNumber(const std::string& text) {
-  double result = 0;
-  const char* end = text.data() + text.size();
-  const auto parsed = std::from_chars(text.data(), end, result);
-  if (text.empty() || parsed.ec != std::errc() || parsed.ptr != end) return std::nullopt;
-  if (!std::isfinite(result)) return std::nullopt;
   return result;
 }
 
@@ -72,7 +62,7 @@ inline CLI::Option* addDecimalNumber(CLI::App& app, const std::string& name, dou
   least << min;
   CLI::Validator check(
       [min, least = least.str()](const std::string& text) -> std::string {
-        const std::optional<double> value = decimalNumber(text);
+        const std::optional<double> value = robust_mis::finiteDecimal(text);
         if (!value || !(*value >= min)) {
           return "needs a number of at least " + least + ", not \"" + text + "\"";
         }
@@ -81,7 +71,7 @@ inline CLI::Option* addDecimalNumber(CLI::App& app, const std::string& name, dou
       "");
   return app
       .add_option_function<std::string>(
-          name, [&target](const std::string& text) { target = *decimalNumber(text); }, help)
+          name, [&target](const std::string& text) { target = *robust_mis::finiteDecimal(text); }, help)
       ->check(check);
 }
 

@@ -2,8 +2,6 @@
 
 #include <CLI/CLI.hpp>
 
-#include <charconv>
-#include <cmath>
 #include <cstdlib>
 #include <ctime>
 #include <exception>
@@ -16,6 +14,7 @@
 #include <fstream>
 #include <iomanip>
 
+#include "model/decimal_number.h"
 #include "model/graph.h"
 #include "model/input_error.h"
 #include "model/random_draw.h"
@@ -175,11 +174,8 @@ int runProgram(int argc, const char* const* argv, std::ostream& out, std::ostrea
                  "best found")
       ->check(CLI::Validator(
           [](const std::string& text) -> std::string {
-            double seconds = 0;
-            const char* end = text.data() + text.size();
-            const auto parsed = std::from_chars(text.data(), end, seconds);
-            if (parsed.ec != std::errc() || parsed.ptr != end || !std::isfinite(seconds) ||
-                seconds <= 0) {
+            const std::optional<double> seconds = finiteDecimal(text);
+            if (!seconds || *seconds <= 0) {
               return "needs a positive number of seconds, not \"" + text + "\"";
             }
             return "";
