@@ -24,7 +24,8 @@ struct Score {
 };
 
 // The current set with what the moves need: how many set neighbours each
-// vertex has, the scenario sums, and an undo log of the changes of a round.
+// vertex has, the scenario sums (the fixed vertices' included, as they decide
+// which scenario binds), and an undo log of the changes of a round.
 class SearchState {
  public:
   explicit SearchState(const RobustProblem& problem)
@@ -33,7 +34,7 @@ class SearchState {
         inSet_(static_cast<std::size_t>(problem.vertexCount), 0),
         tight_(static_cast<std::size_t>(problem.vertexCount), 0),
         bits_(problem.words, 0),
-        sums_(k_, 0) {}
+        sums_(problem.fixedSums) {}
 
   void add(std::int32_t v) {
     change(v, true);

@@ -22,9 +22,10 @@ struct LocalSearchOptions {
 
 // Iterated local search for the max-min objective on a RobustProblem.
 //
-// Sets are compared by their robust value (the smallest scenario sum), ties by
-// the total of all scenario sums. From the best of the `starts` (independent
-// sets of kept vertices; an empty list of starts means the empty set):
+// Sets are compared by their robust value (the smallest scenario sum, with
+// the problem's fixed vertices), ties by the total of all scenario sums. From
+// the best of the `starts` (independent sets of kept vertices; an empty list
+// of starts means the empty set):
 //   1. descent: repeatedly apply an improving move until there is none. A move
 //      puts in a vertex outside the set that has at most two neighbours in it
 //      and takes those neighbours out (an add, a 1-1 swap or a 1-2 swap).

@@ -59,6 +59,17 @@ TEST(RobustLocalSearch, FindsTheBalancedSetOnAPath) {
   EXPECT_EQ(valueOf(problem, robustLocalSearch(problem, {}, options)), 6);
 }
 
+TEST(RobustLocalSearch, AimsAtTheValueWithTheFixedVertices) {
+  // Vertex 0 is isolated and fixed, and makes scenario 1 the one that binds:
+  // {0, 1} is worth 4, {0, 2} only 1, though {2} alone beats {1} alone.
+  const Graph graph = testing::graphFromText("3 1 2 e 1 2  10 0 4  0 4 1");
+  const RobustProblem problem = makeRobustProblem(graph, {});
+  ASSERT_EQ(problem.vertexCount, 2);
+  LocalSearchOptions options;
+  options.rounds = 20;
+  EXPECT_EQ(valueOf(problem, robustLocalSearch(problem, {}, options)), 4);
+}
+
 TEST(RobustLocalSearch, StopsWhenAsked) {
   const Graph graph = testing::graphFromText(randomInstanceText({100, 800, 3, 1, 100, 4}));
   const RobustProblem problem = makeRobustProblem(graph, {});
