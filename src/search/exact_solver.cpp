@@ -12,6 +12,7 @@
 #include "search/robust_branch_and_bound.h"
 #include "search/robust_local_search.h"
 #include "search/robust_problem.h"
+#include "search/robust_tabu_search.h"
 #include "search/spectral_bound.h"
 #include "search/stop_watch.h"
 #include "search/weightings.h"
@@ -21,11 +22,11 @@ namespace robust_mis {
 namespace {
 
 constexpr double kSparseDensity = 0.3;
-constexpr double kLocalSearchShare = 0.4;
-// The longer local search ends early after this many rounds per vertex
-// without a better set (and at least half the rounds done): improvements on
-// large instances come seconds apart.
-constexpr std::int64_t kLocalSearchPatience = 2000;
+constexpr double kTabuShare = 0.4;
+// The tabu search ends early after this many iterations per vertex without a
+// better set (and at least half the iterations done): on large instances
+// improvements come seconds apart.
+constexpr std::int64_t kTabuPatience = 5000;
 constexpr double kProbeShare = 0.1;
 constexpr double kSpectralShare = 0.25;
 // A cautious speed for the n^3 / 3 operations of a factorisation.
@@ -242,8 +243,8 @@ ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
 
   // 2. Branch and bound over all kept vertices. Under a time limit it may not
   // finish, and then the incumbent is the answer: when a first tenth of the
-  // time does not settle it, a longer local search (while it improves, up to
-  // 40% of the time) sets a better incumbent before the search starts over.
+  // time does not settle it, a tabu search (while it improves, up to 40% of
+  // the time) sets a better incumbent before the search starts over.
   const Weightings weightings = makeWeightings(problem);
   RobustBranchAndBound search(problem, weightings, sparse(problem));
   std::vector<std::uint64_t> all(problem.words, 0);
@@ -269,14 +270,14 @@ ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
     StopWatch probe(watch, kProbeShare * limit);
     outcome = runSearch(probe);
     if (!outcome.complete && !watch.fired()) {
-      LocalSearchOptions longer = localSearch;
-      longer.rounds = std::numeric_limits<std::int64_t>::max();
-      longer.patience = kLocalSearchPatience * problem.vertexCount;
-      longer.shouldStop = [&watch, limit] {
-        return watch.fired() || watch.seconds() >= kLocalSearchShare * limit;
+      TabuSearchOptions tabu;
+      tabu.iterations = std::numeric_limits<std::int64_t>::max();
+      tabu.patience = kTabuPatience * problem.vertexCount;
+      tabu.shouldStop = [&watch, limit] {
+        return watch.fired() || watch.seconds() >= kTabuShare * limit;
       };
-      longer.seed = options.localSearchSeed + 1;
-      std::vector<std::int32_t> improved = robustLocalSearch(problem, {incumbent}, longer);
+      tabu.seed = options.localSearchSeed + 1;
+      std::vector<std::int32_t> improved = robustTabuSearch(problem, incumbent, tabu);
       if (scenarioValue(problem, improved) > incumbentValue) {
         incumbent = improved;
         incumbentValue = scenarioValue(problem, improved);

@@ -6,6 +6,7 @@
 #include <limits>
 
 #include "model/split_mix64.h"
+#include "search/set_score.h"
 
 namespace robust_mis {
 
@@ -14,14 +15,6 @@ namespace {
 // A round's result is kept when its robust value is at most this share below
 // the best value met (threshold accepting); otherwise the round is undone.
 constexpr double kSlack = 0.08;
-
-struct Score {
-  std::int64_t value = 0;
-  std::int64_t total = 0;
-  friend bool operator<(const Score& a, const Score& b) {
-    return a.value != b.value ? a.value < b.value : a.total < b.total;
-  }
-};
 
 // The current set with what the moves need: how many set neighbours each
 // vertex has, the scenario sums (the fixed vertices' included, as they decide
@@ -77,18 +70,11 @@ class SearchState {
     return count;
   }
 
-  Score score() const { return scoreOf(sums_.data()); }
-  Score scoreOf(const std::int64_t* sums) const {
-    Score score{k_ == 0 ? 0 : std::numeric_limits<std::int64_t>::max(), 0};
-    for (std::size_t s = 0; s < k_; ++s) {
-      score.value = std::min(score.value, sums[s]);
-      score.total += sums[s];
-    }
-    return score;
-  }
+  SetScore score() const { return scoreOf(sums_.data()); }
+  SetScore scoreOf(const std::int64_t* sums) const { return scoreOfSums(sums, k_); }
 
   // The score after putting v in and taking `out` (its set neighbours) out.
-  Score scoreAfter(std::int32_t v, const std::int32_t* out, std::int32_t outCount) {
+  SetScore scoreAfter(std::int32_t v, const std::int32_t* out, std::int32_t outCount) {
     scratch_.assign(sums_.begin(), sums_.end());
     const std::int64_t* in = problem_.weightsOf(v);
     for (std::size_t s = 0; s < k_; ++s) scratch_[s] += in[s];
@@ -150,11 +136,11 @@ void descend(SearchState& state, const RobustProblem& problem, SplitMix64& rando
   // A full cycle without an improving move ends the descent.
   std::int32_t v = static_cast<std::int32_t>(random.below(static_cast<std::uint64_t>(n)));
   std::int32_t sinceImprovement = 0;
-  Score current = state.score();
+  SetScore current = state.score();
   while (sinceImprovement < n) {
     if (!state.contains(v) && state.tight(v) <= 2) {
       const std::int32_t outCount = state.setNeighbours(v, out, 2);
-      const Score after = state.scoreAfter(v, out, outCount);
+      const SetScore after = state.scoreAfter(v, out, outCount);
       if (current < after) {
         for (std::int32_t i = 0; i < outCount; ++i) state.remove(out[i]);
         state.add(v);
@@ -177,7 +163,7 @@ std::vector<std::int32_t> robustLocalSearch(const RobustProblem& problem,
 
   // 1. The best start, then a first descent.
   std::vector<std::int32_t> best;
-  Score bestScore = state.score();
+  SetScore bestScore = state.score();
   for (const auto& start : starts) {
     SearchState trial(problem);
     for (const std::int32_t v : start) trial.add(v);
@@ -193,10 +179,8 @@ std::vector<std::int32_t> robustLocalSearch(const RobustProblem& problem,
 
   // 2. Rounds of perturbation and descent.
   const std::int32_t n = problem.vertexCount;
-  std::int64_t improved = 0;
   for (std::int64_t round = 0; round < options.rounds && n > 0; ++round) {
     if (options.shouldStop && options.shouldStop()) break;
-    if (options.patience > 0 && round - improved > std::max(options.patience, round / 2)) break;
     state.beginRound();
     const std::int32_t forced = 1 + static_cast<std::int32_t>(random.below(2));
     for (std::int32_t f = 0; f < forced; ++f) {
@@ -208,7 +192,7 @@ std::vector<std::int32_t> robustLocalSearch(const RobustProblem& problem,
       state.add(v);
     }
     descend(state, problem, random);
-    const Score after = state.score();
+    const SetScore after = state.score();
     const auto slack =
         static_cast<std::int64_t>(kSlack * static_cast<double>(std::llabs(bestScore.value)));
     if (after.value < bestScore.value - slack) {
@@ -219,7 +203,6 @@ std::vector<std::int32_t> robustLocalSearch(const RobustProblem& problem,
     if (bestScore < after) {
       bestScore = after;
       best = state.members();
-      improved = round;
     }
   }
   return best;

@@ -13,9 +13,6 @@ struct LocalSearchOptions {
   std::int64_t rounds = 0;
   // Seed of the search's own SplitMix64 stream (randomDraw is not touched).
   std::uint64_t seed = 1;
-  // When positive, the search also ends once the rounds since the best last
-  // improved exceed both `patience` and half of the rounds done.
-  std::int64_t patience = 0;
   // Checked before every round; the search returns its best when it says yes.
   std::function<bool()> shouldStop;
 };

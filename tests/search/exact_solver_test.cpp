@@ -172,8 +172,8 @@ TEST(ExactSolver, StopsAtTheLimitsWithAValidSetAndABound) {
 
 TEST(ExactSolver, AShortTimeLimitEndsWithTheIncumbentAndABoundAboveTheOptimum) {
   // Proving this instance's optimum, 2071, takes half a minute; a third of a
-  // second runs every stage that a time limit has: the probe, the longer
-  // local search, the search again and the eigenvalue bound.
+  // second runs every stage that a time limit has: the probe, the tabu
+  // search, the search again and the eigenvalue bound.
   const Graph graph = graphFromText(randomInstanceText({200, 2000, 5, 1, 100, 1}));
   const ExactResult result = solveExact(graph, limited(0.3, nullptr, 0));
   EXPECT_EQ(result.status, ExactStatus::kTimeLimit);

@@ -1,0 +1,45 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "search/robust_problem.h"
+
+namespace robust_mis {
+
+struct TabuSearchOptions {
+  // Iterations to run at most.
+  std::int64_t iterations = 0;
+  // Seed of the search's own SplitMix64 stream (randomDraw is not touched).
+  std::uint64_t seed = 1;
+  // When positive, the search also ends once the iterations since the best
+  // last improved exceed both `patience` and half of the iterations done.
+  std::int64_t patience = 0;
+  // Checked every 256 iterations; the search returns its best when it says
+  // yes.
+  std::function<bool()> shouldStop;
+};
+
+// Tabu search for the max-min objective on a RobustProblem, for the long
+// improvement phase of a time-limited exact solve: on large instances it
+// climbs out of the local optima where the iterated local search stays.
+//
+// Sets are compared by their robust value (with the problem's fixed vertices),
+// ties by the total of all scenario sums. From `start` (an independent set of
+// kept vertices), each iteration makes the best move, even a worsening one,
+// among:
+//   - add an outside vertex without set neighbours;
+//   - swap in an outside vertex with exactly one set neighbour, which leaves;
+//   - drop a set vertex.
+// Equal moves are chosen among uniformly at random. A vertex that leaves may
+// not come back for 7 to 13 iterations, unless that makes a new best. After
+// 4000 iterations without a better set than the last perturbation's best, up
+// to three random outside vertices are forced in, their set neighbours out.
+// Returns the best set met, as kept vertex numbers, ascending. The same
+// problem, start and options give the same result.
+std::vector<std::int32_t> robustTabuSearch(const RobustProblem& problem,
+                                           const std::vector<std::int32_t>& start,
+                                           const TabuSearchOptions& options);
+
+}  // namespace robust_mis

@@ -1,0 +1,107 @@
+#include "search/robust_tabu_search.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <limits>
+#include <string>
+
+#include "model/random_instance.h"
+#include "search/brute_force.h"
+#include "test_support.h"
+
+namespace robust_mis {
+namespace {
+
+using testing::allScenarios;
+using testing::graphFromText;
+using testing::isIndependentSet;
+using testing::robustValueOf;
+
+// The value of a set of kept vertices, with the fixed ones, on the graph.
+std::int64_t valueOnGraph(const Graph& graph, const RobustProblem& problem,
+                          const std::vector<std::int32_t>& set) {
+  return robustValueOf(graph, originalSet(problem, set), allScenarios(graph));
+}
+
+TEST(RobustTabuSearch, GivesIndependentSetsNoWorseThanItsStartAndRepeatsForASeed) {
+  const InstanceShape shapes[] = {
+      {40, 300, 3, -10, 50, 1}, {80, 400, 5, 1, 100, 2}, {60, 1200, 2, -5, 30, 3}};
+  for (const InstanceShape& shape : shapes) {
+    SCOPED_TRACE(std::to_string(shape.vertexCount) + " vertices");
+    const Graph graph = graphFromText(randomInstanceText(shape));
+    const RobustProblem problem = makeRobustProblem(graph, {});
+    TabuSearchOptions options;
+    options.iterations = 3000;
+    options.seed = 9;
+    const std::vector<std::int32_t> start{0};
+    const auto first = robustTabuSearch(problem, start, options);
+    EXPECT_TRUE(std::is_sorted(first.begin(), first.end()));
+    EXPECT_TRUE(isIndependentSet(graph, originalSet(problem, first)));
+    EXPECT_GE(valueOnGraph(graph, problem, first), valueOnGraph(graph, problem, start));
+    EXPECT_EQ(robustTabuSearch(problem, start, options), first);
+  }
+}
+
+TEST(RobustTabuSearch, ReachesTheOptimumOfSmallGraphs) {
+  // Negative weights, one to five scenarios, sparse to dense.
+  const InstanceShape shapes[] = {
+      {16, 30, 1, -3, 20, 1},   {18, 60, 2, -10, 40, 2}, {20, 40, 3, 1, 100, 3},
+      {20, 100, 5, -20, 50, 4}, {20, 150, 4, 1, 30, 5},  {12, 0, 2, -5, 20, 6},
+  };
+  for (const InstanceShape& shape : shapes) {
+    SCOPED_TRACE(std::to_string(shape.vertexCount) + " vertices, seed " +
+                 std::to_string(shape.seed));
+    const Graph graph = graphFromText(randomInstanceText(shape));
+    const RobustProblem problem = makeRobustProblem(graph, {});
+    TabuSearchOptions options;
+    options.iterations = 20000;
+    const auto set = robustTabuSearch(problem, {}, options);
+    EXPECT_EQ(valueOnGraph(graph, problem, set),
+              testing::bruteForce(graph, allScenarios(graph)).optimum);
+  }
+}
+
+TEST(RobustTabuSearch, AimsAtTheValueWithTheFixedVertices) {
+  // Vertex 0 is isolated and fixed, and makes scenario 1 the one that binds:
+  // {0, 1} is worth 4, {0, 2} only 1, though {2} alone beats {1} alone.
+  const Graph graph = graphFromText("3 1 2 e 1 2  10 0 4  0 4 1");
+  const RobustProblem problem = makeRobustProblem(graph, {});
+  ASSERT_EQ(problem.vertexCount, 2);
+  TabuSearchOptions options;
+  options.iterations = 100;
+  EXPECT_EQ(valueOnGraph(graph, problem, robustTabuSearch(problem, {}, options)), 4);
+}
+
+TEST(RobustTabuSearch, EndsWhenAskedOrOutOfPatience) {
+  const Graph graph = graphFromText(randomInstanceText({100, 800, 3, 1, 100, 4}));
+  const RobustProblem problem = makeRobustProblem(graph, {});
+  TabuSearchOptions options;
+  options.iterations = std::numeric_limits<std::int64_t>::max();
+  int asked = 0;
+  options.shouldStop = [&asked] { return ++asked > 10; };
+  EXPECT_TRUE(
+      isIndependentSet(graph, originalSet(problem, robustTabuSearch(problem, {}, options))));
+  EXPECT_EQ(asked, 11);
+
+  // Without a stop, patience ends it: the best set stops improving early on
+  // a graph this small.
+  asked = 0;
+  options.shouldStop = [&asked] { return ++asked < 0; };
+  options.patience = 1000;
+  robustTabuSearch(problem, {}, options);
+  EXPECT_LT(asked, 1000);
+}
+
+TEST(RobustTabuSearch, AProblemWithoutKeptVerticesGivesTheEmptySet) {
+  // Both vertices are isolated and fixed, so nothing is left to search.
+  const Graph graph = graphFromText("2 0 1  4 5");
+  const RobustProblem problem = makeRobustProblem(graph, {});
+  ASSERT_EQ(problem.vertexCount, 0);
+  TabuSearchOptions options;
+  options.iterations = 100;
+  EXPECT_TRUE(robustTabuSearch(problem, {}, options).empty());
+}
+
+}  // namespace
+}  // namespace robust_mis
