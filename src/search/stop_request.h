@@ -9,8 +9,9 @@ namespace robust_mis {
 // return the best they have.
 std::atomic<bool>& stopRequest();
 
-// Routes SIGINT and SIGTERM to stopRequest(). A second signal of either kind
-// ends the process at once, for a user who does not want to wait.
+// Routes SIGINT and SIGTERM to stopRequest(). A second signal of either kind,
+// a second or more after the first, ends the process at once, for a user who
+// does not want to wait; one sooner is taken as the same stop delivered twice.
 void installStopSignalHandlers();
 
 }  // namespace robust_mis
