@@ -5,6 +5,7 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <utility>
 
 namespace robust_mis {
 
@@ -15,28 +16,92 @@ constexpr int kLanczosSteps = 40;
 // bracket it.
 constexpr int kHalvings = 4;
 constexpr double kStep = 3.0;
+// The step length shrinks as kStep / (1 + kDecay * step) times the best
+// eigenvalue; each step moves along a running average of the subgradients
+// (heavy ball), which damps the zigzag between crowding top eigenvectors.
+constexpr double kDecay = 0.02;
+constexpr double kMomentum = 0.9;
 
 using Clock = std::chrono::steady_clock;
 
+// For the certificate's factorisations.
 class DenseSymmetric {
  public:
   explicit DenseSymmetric(std::size_t n) : n_(n), values_(n * n, 0.0) {}
   double& at(std::size_t i, std::size_t j) { return values_[i * n_ + j]; }
   double at(std::size_t i, std::size_t j) const { return values_[i * n_ + j]; }
   std::size_t size() const { return n_; }
-  void multiply(const std::vector<double>& x, std::vector<double>& y) const {
-    for (std::size_t i = 0; i < n_; ++i) {
-      const double* row = values_.data() + i * n_;
-      double sum = 0;
-      for (std::size_t j = 0; j < n_; ++j) sum += row[j] * x[j];
-      y[i] = sum;
-    }
-  }
-  std::vector<double>& values() { return values_; }
 
  private:
   std::size_t n_;
   std::vector<double> values_;
+};
+
+// M = q q' + C, where C is 0 off the edges and x_e - q_i q_j on edge e = {i, j}:
+// the matrix of the bound with edge entries x, multiplied in O(n + edges)
+// operations instead of n^2.
+class RankOnePlusEdges {
+ public:
+  RankOnePlusEdges(std::vector<double> root,
+                   const std::vector<std::pair<std::size_t, std::size_t>>& edges)
+      : q_(std::move(root)), start_(q_.size() + 1, 0), entries_(edges.size(), 0.0) {
+    const std::size_t n = q_.size();
+    for (const auto& [i, j] : edges) {
+      ++start_[i + 1];
+      ++start_[j + 1];
+    }
+    for (std::size_t i = 0; i < n; ++i) start_[i + 1] += start_[i];
+    column_.resize(start_[n]);
+    edgeOf_.resize(start_[n]);
+    product_.resize(start_[n]);
+    coefficient_.resize(start_[n]);
+    std::vector<std::size_t> at(start_.begin(), start_.end() - 1);
+    for (std::size_t e = 0; e < edges.size(); ++e) {
+      const auto [i, j] = edges[e];
+      for (const auto& [from, to] : {std::pair{i, j}, std::pair{j, i}}) {
+        column_[at[from]] = to;
+        edgeOf_[at[from]] = e;
+        product_[at[from]++] = q_[i] * q_[j];
+      }
+    }
+    refresh();
+  }
+
+  std::size_t size() const { return q_.size(); }
+  // x_e, by edge; refresh() after changing them.
+  std::vector<double>& entries() { return entries_; }
+  void refresh() {
+    for (std::size_t p = 0; p < coefficient_.size(); ++p) {
+      coefficient_[p] = entries_[edgeOf_[p]] - product_[p];
+    }
+  }
+
+  void multiply(const std::vector<double>& x, std::vector<double>& y) const {
+    const std::size_t n = q_.size();
+    double qx = 0;
+    for (std::size_t i = 0; i < n; ++i) qx += q_[i] * x[i];
+    for (std::size_t i = 0; i < n; ++i) {
+      // Four partial sums, so that the row's additions overlap.
+      double sum[4] = {0, 0, 0, 0};
+      std::size_t p = start_[i];
+      const std::size_t end = start_[i + 1];
+      for (; p + 4 <= end; p += 4) {
+        for (std::size_t u = 0; u < 4; ++u) sum[u] += coefficient_[p + u] * x[column_[p + u]];
+      }
+      for (; p < end; ++p) sum[0] += coefficient_[p] * x[column_[p]];
+      y[i] = q_[i] * qx + ((sum[0] + sum[1]) + (sum[2] + sum[3]));
+    }
+  }
+
+ private:
+  std::vector<double> q_;
+  // By row, the edge entries of C: columns, edges and q_i q_j.
+  std::vector<std::size_t> start_;
+  std::vector<std::size_t> column_;
+  std::vector<std::size_t> edgeOf_;
+  std::vector<double> product_;
+  std::vector<double> coefficient_;
+  std::vector<double> entries_;
 };
 
 double dot(const std::vector<double>& a, const std::vector<double>& b) {
@@ -90,7 +155,7 @@ void jacobi(std::vector<double>& a, std::vector<double>& vectors, std::size_t m)
 // An estimate of the largest eigenvalue of `matrix` and its unit
 // eigenvector, by Lanczos iterations from `start` with full
 // reorthogonalisation.
-double largestEigenpair(const DenseSymmetric& matrix, const std::vector<double>& start,
+double largestEigenpair(const RankOnePlusEdges& matrix, const std::vector<double>& start,
                         std::vector<double>& vector) {
   const std::size_t n = matrix.size();
   std::vector<std::vector<double>> basis;
@@ -173,39 +238,48 @@ std::optional<std::int64_t> spectralWeightBound(const RobustProblem& problem,
   // 1. M with the fixed entries, and 0 on the edges.
   std::vector<double> root(n);
   for (std::size_t i = 0; i < n; ++i) root[i] = std::sqrt(std::max(weights[i], 0.0));
-  DenseSymmetric matrix(n);
   std::vector<std::pair<std::size_t, std::size_t>> edges;
   for (std::size_t i = 0; i < n; ++i) {
     const std::uint64_t* row = problem.adjacencyRow(static_cast<std::int32_t>(i));
-    for (std::size_t j = 0; j < n; ++j) {
-      const bool adjacent = (row[j >> 6] >> (j & 63)) & 1u;
-      matrix.at(i, j) = adjacent ? 0.0 : root[i] * root[j];
-      if (adjacent && i < j) edges.emplace_back(i, j);
+    for (std::size_t j = i + 1; j < n; ++j) {
+      if ((row[j >> 6] >> (j & 63)) & 1u) edges.emplace_back(i, j);
     }
   }
+  RankOnePlusEdges form(root, edges);
 
-  // 2. Subgradient steps on the edge entries, keeping the best matrix.
+  // 2. Subgradient steps on the edge entries, keeping the best ones.
   std::vector<double> vector;
   std::vector<double> from(n, 1.0);
-  double best = largestEigenpair(matrix, from, vector);
-  std::vector<double> bestValues = matrix.values();
+  double best = largestEigenpair(form, from, vector);
+  std::vector<double>& entries = form.entries();
+  std::vector<double> bestEntries = entries;
+  std::vector<double> direction(edges.size(), 0.0);
   for (int step = 0; std::chrono::duration<double>(Clock::now() - start).count() < seconds;
        ++step) {
     if (stopped()) return std::nullopt;
-    const double length = kStep * best / (1.0 + 0.05 * step);
-    for (const auto& [i, j] : edges) {
-      const double entry = matrix.at(i, j) - length * 2 * vector[i] * vector[j];
-      matrix.at(i, j) = entry;
-      matrix.at(j, i) = entry;
+    const double length = kStep * best / (1.0 + kDecay * step);
+    for (std::size_t e = 0; e < edges.size(); ++e) {
+      const auto [i, j] = edges[e];
+      direction[e] = kMomentum * direction[e] + (1 - kMomentum) * 2 * vector[i] * vector[j];
+      entries[e] -= length * direction[e];
     }
+    form.refresh();
     from = vector;
-    const double estimate = largestEigenpair(matrix, from, vector);
+    const double estimate = largestEigenpair(form, from, vector);
     if (estimate < best) {
       best = estimate;
-      bestValues = matrix.values();
+      bestEntries = entries;
     }
   }
-  matrix.values() = bestValues;
+  DenseSymmetric matrix(n);
+  for (std::size_t i = 0; i < n; ++i) {
+    for (std::size_t j = 0; j < n; ++j) matrix.at(i, j) = root[i] * root[j];
+  }
+  for (std::size_t e = 0; e < edges.size(); ++e) {
+    const auto [i, j] = edges[e];
+    matrix.at(i, j) = bestEntries[e];
+    matrix.at(j, i) = bestEntries[e];
+  }
 
   // 3. Certify: if t I - M factors, M's eigenvalues are below t, up to the
   // factorisation's rounding, which a margin of 4 (n + 1) eps trace covers.

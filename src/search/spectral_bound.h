@@ -22,8 +22,9 @@ inline constexpr std::int32_t kSpectralMaxVertices = 2000;
 //   w(S) for every independent set S (take u = q on S, scaled to length 1:
 //   u'Mu = w(S)). The entries of M on the edges are free.
 //
-// The edge entries start at 0 and follow subgradient steps on the largest
-// eigenvalue (its eigenvector from Lanczos iterations) for about `seconds`;
+// The edge entries start at 0 and follow averaged subgradient steps on the
+// largest eigenvalue (its eigenvector from Lanczos iterations, whose products
+// take O(n + edges) operations) for about `seconds`;
 // the best matrix is then certified by a Cholesky factorisation of tI - M,
 // t a little above its estimated largest eigenvalue, with a margin for the
 // rounding errors of the factorisation. Returns nothing when the problem is
