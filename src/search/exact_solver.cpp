@@ -244,7 +244,7 @@ ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
   // 2. Branch and bound over all kept vertices. Under a time limit it may not
   // finish, and then the incumbent is the answer: when a first tenth of the
   // time does not settle it, a tabu search (while it improves, up to 40% of
-  // the time) sets a better incumbent before the search starts over.
+  // the time) sets a better incumbent before the search goes on.
   const Weightings weightings = makeWeightings(problem);
   RobustBranchAndBound search(problem, weightings, sparse(problem));
   std::vector<std::uint64_t> all(problem.words, 0);
@@ -253,8 +253,11 @@ ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
   }
   std::vector<std::int64_t> baseSums(static_cast<std::size_t>(weightings.count));
   weightings.weigh(problem.fixedSums.data(), baseSums.data());
-  auto runSearch = [&](StopWatch& until) {
-    const auto outcome = search.search(all.data(), baseSums.data(), incumbentValue, false, until);
+  // The search from the start, or on from where the last one was cut short.
+  auto runSearch = [&](StopWatch& until, bool goOn) {
+    const auto outcome =
+        goOn ? search.resume(incumbentValue, until)
+             : search.search(all.data(), baseSums.data(), incumbentValue, false, until);
     if (search.found()) {
       incumbent = search.bestSet();
       incumbentValue = search.bestValue();
@@ -268,7 +271,7 @@ ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
       options.timeLimitSeconds < StopWatch::kLongestLimitSeconds ? options.timeLimitSeconds : 0;
   if (limit > 0 && options.localSearchRounds < 0) {
     StopWatch probe(watch, kProbeShare * limit);
-    outcome = runSearch(probe);
+    outcome = runSearch(probe, false);
     if (!outcome.complete && !watch.fired()) {
       TabuSearchOptions tabu;
       tabu.iterations = std::numeric_limits<std::int64_t>::max();
@@ -287,13 +290,13 @@ ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
       const bool spectralFits = spectralSeconds(problem, kSpectralShare * limit) > 0;
       StopWatch main(
           watch, std::max((spectralFits ? 1 - kSpectralShare : 1) * limit - watch.seconds(), 1e-9));
-      outcome = runSearch(main);
+      outcome = runSearch(main, true);
       if (!outcome.complete && spectralFits && !watch.fired()) {
         spectral = spectralRobustBound(problem, limit - watch.seconds(), watch);
       }
     }
   } else {
-    outcome = runSearch(watch);
+    outcome = runSearch(watch, false);
   }
   ExactResult result;
   // A search cut short by the share kept for the eigenvalue bound ended, in

@@ -125,6 +125,7 @@ RobustBranchAndBound::Outcome RobustBranchAndBound::search(const std::uint64_t* 
   best_ = floor;
   found_ = false;
   bestSet_.clear();
+  paused_ = false;
   ensureDepth(2);
   secondsSearched_ = watch.seconds();
   std::uint64_t* root = candidateRow(0);
@@ -145,10 +146,33 @@ RobustBranchAndBound::Outcome RobustBranchAndBound::search(const std::uint64_t* 
   if (stopAtFirst && found_) return {};
   if (watch.fired(nodes_)) {
     secondsSearched_ = watch.seconds();
+    pause(0, true, stopAtFirst);
     return interrupted(0, true, watch.status() != ExactStatus::kNodeLimit);
   }
+  return explore(0, stopAtFirst, watch);
+}
 
-  std::size_t depth = 0;
+RobustBranchAndBound::Outcome RobustBranchAndBound::resume(std::int64_t floor, StopWatch& watch) {
+  if (!paused_) return {};
+  paused_ = false;
+  best_ = std::max(best_, floor);
+  found_ = false;
+  bestSet_.clear();
+  secondsSearched_ = watch.seconds();
+  // A node left unexpanded was counted and recorded already.
+  if (!pausedExpanded_) expand(pausedDepth_);
+  return explore(pausedDepth_, pausedStopAtFirst_, watch);
+}
+
+void RobustBranchAndBound::pause(std::size_t depth, bool expanded, bool stopAtFirst) {
+  paused_ = true;
+  pausedDepth_ = depth;
+  pausedExpanded_ = expanded;
+  pausedStopAtFirst_ = stopAtFirst;
+}
+
+RobustBranchAndBound::Outcome RobustBranchAndBound::explore(std::size_t depth, bool stopAtFirst,
+                                                            StopWatch& watch) {
   for (;;) {
     Frame& frame = frames_[depth];
     if (frame.pos == 0 ||
@@ -185,6 +209,7 @@ RobustBranchAndBound::Outcome RobustBranchAndBound::search(const std::uint64_t* 
     if (stopAtFirst && found_) return {};
     if ((nodes_ & 1023) == 0 && watch.fired(nodes_)) {
       secondsSearched_ = watch.seconds();
+      pause(depth + 1, false, stopAtFirst);
       return interrupted(depth + 1, false, watch.status() != ExactStatus::kNodeLimit);
     }
     if (any == 0) continue;

@@ -68,6 +68,11 @@ class RobustBranchAndBound {
   // fired, the outcome's bound covers every part left unexplored.
   Outcome search(const std::uint64_t* candidates, const std::int64_t* baseSums, std::int64_t floor,
                  bool stopAtFirst, StopWatch& watch);
+  // Goes on with the last search where the watch cut it short, as if it had
+  // not been stopped, now for sets whose value exceeds `floor` and the best
+  // found so far; bestSet() and found() then concern what it finds from now
+  // on. Complete at once when the last search was not cut short.
+  Outcome resume(std::int64_t floor, StopWatch& watch);
 
   std::int64_t bestValue() const { return best_; }
   bool found() const { return found_; }
@@ -94,6 +99,10 @@ class RobustBranchAndBound {
   static constexpr std::size_t kNoClique = ~std::size_t{0};
 
   void buildNumbering();
+  // The loop of search and resume, from the node at `depth`.
+  Outcome explore(std::size_t depth, bool stopAtFirst, StopWatch& watch);
+  // Notes where a search was cut short, for resume.
+  void pause(std::size_t depth, bool expanded, bool stopAtFirst);
   std::uint64_t* candidateRow(std::size_t depth) { return candidates_.data() + depth * words_; }
   std::int64_t* sumRow(std::size_t depth) { return sums_.data() + depth * w_; }
   void ensureDepth(std::size_t depth);
@@ -180,6 +189,13 @@ class RobustBranchAndBound {
   std::vector<std::size_t> openHeap_;
   std::uint64_t refinements_ = 0;
   double secondsSearched_ = 0;
+
+  // Where the last search was cut short, when it was: the node at that depth
+  // and whether it was expanded.
+  bool paused_ = false;
+  std::size_t pausedDepth_ = 0;
+  bool pausedExpanded_ = false;
+  bool pausedStopAtFirst_ = false;
 
   std::int64_t best_ = 0;
   bool found_ = false;
