@@ -235,7 +235,7 @@ ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
   LocalSearchOptions localSearch;
   localSearch.seed = options.localSearchSeed;
   localSearch.rounds =
-      options.localSearchRounds >= 0 ? options.localSearchRounds : problem.vertexCount;
+      options.localSearchRounds >= 0 ? options.localSearchRounds : problem.vertexCount / 10;
   localSearch.shouldStop = [&watch] { return watch.fired(); };
   std::vector<std::int32_t> incumbent =
       robustLocalSearch(problem, keptStarts(graph, problem, lists), localSearch);

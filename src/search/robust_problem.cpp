@@ -1,6 +1,7 @@
 #include "search/robust_problem.h"
 
 #include <algorithm>
+#include <bit>
 #include <numeric>
 #include <stdexcept>
 #include <string>
@@ -86,10 +87,18 @@ RobustProblem makeRobustProblem(const Graph& graph, const std::vector<std::int32
                       static_cast<std::size_t>(s)] = weight(original, s);
     }
     std::uint64_t* row = problem.adjacency.data() + static_cast<std::size_t>(a) * problem.words;
+    std::size_t degree = 0;
     for (std::int32_t b = 0; b < count; ++b) {
       if (b != a && graph.adjacency.test(original, kept[static_cast<std::size_t>(b)])) {
         row[b >> 6] |= std::uint64_t{1} << (b & 63);
-        problem.neighbours[static_cast<std::size_t>(a)].push_back(b);
+        ++degree;
+      }
+    }
+    auto& neighbours = problem.neighbours[static_cast<std::size_t>(a)];
+    neighbours.reserve(degree);
+    for (std::size_t i = 0; i < problem.words; ++i) {
+      for (std::uint64_t x = row[i]; x != 0; x &= x - 1) {
+        neighbours.push_back(static_cast<std::int32_t>(i * 64) + std::countr_zero(x));
       }
     }
   }
