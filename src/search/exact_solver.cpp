@@ -26,7 +26,7 @@ constexpr double kTabuShare = 0.4;
 // The tabu search ends early after this many iterations per vertex without a
 // better set (and at least half the iterations done): on large instances
 // improvements come seconds apart.
-constexpr std::int64_t kTabuPatience = 5000;
+constexpr std::int64_t kTabuPatience = 20000;
 constexpr double kProbeShare = 0.1;
 constexpr double kSpectralShare = 0.25;
 // A cautious speed for the n^3 / 3 operations of a factorisation.
@@ -235,7 +235,7 @@ ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
   LocalSearchOptions localSearch;
   localSearch.seed = options.localSearchSeed;
   localSearch.rounds =
-      options.localSearchRounds >= 0 ? options.localSearchRounds : problem.vertexCount / 10;
+      options.localSearchRounds >= 0 ? options.localSearchRounds : problem.vertexCount;
   localSearch.shouldStop = [&watch] { return watch.fired(); };
   std::vector<std::int32_t> incumbent =
       robustLocalSearch(problem, keptStarts(graph, problem, lists), localSearch);
