@@ -26,7 +26,7 @@ constexpr double kTabuShare = 0.4;
 // The tabu search ends early after this many iterations per vertex without a
 // better set (and at least half the iterations done): on large instances
 // improvements come seconds apart.
-constexpr std::int64_t kTabuPatience = 20000;
+constexpr std::int64_t kTabuPatience = 10000;
 constexpr double kProbeShare = 0.1;
 constexpr double kSpectralShare = 0.25;
 // A cautious speed for the n^3 / 3 operations of a factorisation.

@@ -47,7 +47,7 @@ struct ExactOptions {
   // Perturbation rounds of the first local search; a negative number chooses
   // one round per vertex, and then, under a time limit, a search that has not
   // finished after a tenth of the time gets a tabu search: until its best has
-  // not improved for 20000 iterations per vertex and for half its iterations,
+  // not improved for 10000 iterations per vertex and for half its iterations,
   // or 40% of the time limit has passed.
   std::int64_t localSearchRounds = -1;
   // Among the optimal sets, return the one decided vertex by vertex in
