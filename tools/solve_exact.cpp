@@ -1,8 +1,6 @@
 // solve-exact: runs the exact robust solver on an instance file and prints
 // the value, optionally the set, and a line on how the solve ended.
 
-#include <atomic>
-#include <csignal>
 #include <cstdint>
 #include <iomanip>
 #include <iostream>
@@ -13,15 +11,8 @@
 #include "model/graph.h"
 #include "search/exact_solver.h"
 #include "search/lp_export.h"
+#include "search/stop_request.h"
 #include "tool_command_line.h"
-
-namespace {
-
-std::atomic<bool> stopRequested{false};
-
-extern "C" void requestStop(int) { stopRequested.store(true); }
-
-}  // namespace
 
 int main(int argc, char** argv) {
   std::string instance;
@@ -74,9 +65,8 @@ int main(int argc, char** argv) {
         robust_mis::tools::writeOutput(exportLp, lp.str());
         return 0;
       }
-      options.stopFlag = &stopRequested;
-      std::signal(SIGINT, requestStop);
-      std::signal(SIGTERM, requestStop);
+      robust_mis::installStopSignalHandlers();
+      options.stopFlag = &robust_mis::stopRequest();
       const robust_mis::ExactResult result = robust_mis::solveExact(graph, options);
       std::cout << result.value << '\n';
       if (printSolution) {
@@ -84,8 +74,8 @@ int main(int argc, char** argv) {
         std::cout << '\n';
       }
       std::ostringstream line;
-      line << robust_mis::exactStatusName(result.status) << ": value " << result.value
-           << ", bound " << result.bound << ", gap " << std::fixed << std::setprecision(2)
+      line << robust_mis::exactStatusName(result.status) << ": value " << result.value << ", bound "
+           << result.bound << ", gap " << std::fixed << std::setprecision(2)
            << 100 * robust_mis::relativeGap(result) << "%, " << result.nodes << " nodes, "
            << std::setprecision(3) << result.seconds << " s\n";
       std::cerr << line.str();

@@ -40,6 +40,20 @@ TEST(SolveExactTool, PrintsTheValueTheSetAndHowTheSolveEnded) {
       << cut.err;
 }
 
+TEST(SolveExactTool, StopsCleanlyOnASignal) {
+  const TempDir dir;
+  // Its proof takes far longer than the half second before the signal.
+  const std::string hard = dir.write("hard.txt", randomInstanceText({400, 4000, 5, 1, 100, 1}));
+  for (const char* signal : {"INT", "TERM"}) {
+    SCOPED_TRACE(signal);
+    const auto run = runCommand("timeout --preserve-status -s " + std::string(signal) + " 0.5 " +
+                                kTool + " " + hard);
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(std::regex_match(run.out, std::regex("[0-9]+\n"))) << run.out;
+    EXPECT_EQ(run.err.rfind("interrupted: value ", 0), 0u) << run.err;
+  }
+}
+
 TEST(SolveExactTool, ExportsTheModel) {
   const TempDir dir;
   const std::string text = "3 1 1 e 0 2  4 5 6";
