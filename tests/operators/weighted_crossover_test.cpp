@@ -77,6 +77,22 @@ TEST(WeightedCrossover, DrawTenThousandNineHundredTwentyTwoIsTheLastForTheSmalle
   EXPECT_FALSE(firstVertexInherited(32767));
 }
 
+TEST(WeightedCrossover, EqualSharesGiveTheLowDrawsToTheFirstParent) {
+  // Two isolated vertices of equal weight: the parents {0} and {1} score
+  // alike, so parentA owns the draws 0..16383 and parentB the rest.
+  Graph graph = testing::graphFromText("2 0 1  3 3");
+  RecordingRepair repair;
+  repair.install(graph);
+  for (std::uint32_t seed = 1; seed <= 40; ++seed) {
+    const auto draws = rawDraws(seed, 2);
+    VertexList expected;
+    if (draws[0] <= 16383) expected.push_back(0);
+    if (draws[1] > 16383) expected.push_back(1);
+    seedRandomDraw(seed);
+    EXPECT_EQ(weightedCrossover(graph, {0}, {1}), expected) << "seed " << seed;
+  }
+}
+
 TEST(WeightedCrossover, SharedVerticesNeedNoDraw) {
   Graph graph = testing::graphFromText(kWorked);
   RecordingRepair repair;

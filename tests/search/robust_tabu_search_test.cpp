@@ -73,6 +73,18 @@ TEST(RobustTabuSearch, AimsAtTheValueWithTheFixedVertices) {
   EXPECT_EQ(valueOnGraph(graph, problem, robustTabuSearch(problem, {}, options)), 4);
 }
 
+TEST(RobustTabuSearch, SwapsANeighbourOutForABetterVertex) {
+  // The path 0 - 1, weights 1 and 2: from {0}, the one move that improves is
+  // the swap of 0 for 1 (1 cannot be added beside 0, and dropping 0 loses).
+  const Graph graph = graphFromText("2 1 1 e 0 1  1 2");
+  const RobustProblem problem = makeRobustProblem(graph, {});
+  ASSERT_EQ(problem.vertexCount, 2);
+  TabuSearchOptions options;
+  options.iterations = 1;
+  const std::int32_t lighter = problem.originalVertex[0] == 0 ? 0 : 1;
+  EXPECT_EQ(originalSet(problem, robustTabuSearch(problem, {lighter}, options)), (VertexList{1}));
+}
+
 TEST(RobustTabuSearch, EndsWhenAskedOrOutOfPatience) {
   const Graph graph = graphFromText(randomInstanceText({100, 800, 3, 1, 100, 4}));
   const RobustProblem problem = makeRobustProblem(graph, {});
