@@ -13,9 +13,9 @@
 
 #include "model/graph.h"
 #include "model/random_instance.h"
-#include "search/exact_solver.h"
-#include "search/robust_problem.h"
-#include "search/robust_tabu_search.h"
+#include "exact/exact_solver.h"
+#include "exact/robust_problem.h"
+#include "exact/robust_tabu_search.h"
 
 namespace robust_mis {
 namespace {

@@ -22,7 +22,7 @@
 #include "model/graph.h"
 #include "model/input_error.h"
 #include "population/seed_population.h"
-#include "search/exact_solver.h"
+#include "exact/exact_solver.h"
 #include "test_support.h"
 
 namespace robust_mis::fuzz {

@@ -7,8 +7,8 @@
 #include <string>
 
 #include "model/graph.h"
-#include "search/exact_solver.h"
-#include "tool_command_line.h"
+#include "exact/exact_solver.h"
+#include "app/tool_command_line.h"
 
 int main(int argc, char** argv) {
   std::string instance;

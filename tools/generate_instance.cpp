@@ -7,7 +7,7 @@
 #include <string>
 
 #include "model/random_instance.h"
-#include "tool_command_line.h"
+#include "app/tool_command_line.h"
 
 int main(int argc, char** argv) {
   robust_mis::InstanceShape shape;

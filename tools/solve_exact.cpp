@@ -9,10 +9,10 @@
 #include <string>
 
 #include "model/graph.h"
-#include "search/exact_solver.h"
-#include "search/lp_export.h"
-#include "search/stop_request.h"
-#include "tool_command_line.h"
+#include "exact/exact_solver.h"
+#include "exact/lp_export.h"
+#include "app/stop_request.h"
+#include "app/tool_command_line.h"
 
 int main(int argc, char** argv) {
   std::string instance;

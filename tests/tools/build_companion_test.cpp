@@ -6,7 +6,7 @@
 #include "model/random_instance.h"
 #include "model/text_file.h"
 #include "population/standard_solutions.h"
-#include "search/brute_force.h"
+#include "exact/brute_force.h"
 #include "test_support.h"
 #include "tools/tool_failures.h"
 

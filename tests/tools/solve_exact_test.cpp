@@ -6,7 +6,7 @@
 
 #include "model/random_instance.h"
 #include "model/text_file.h"
-#include "search/lp_export.h"
+#include "exact/lp_export.h"
 #include "test_support.h"
 #include "tools/tool_failures.h"
 

@@ -5,9 +5,9 @@
 #include <limits>
 #include <vector>
 
-#include "search/robust_problem.h"
-#include "search/stop_watch.h"
-#include "search/weightings.h"
+#include "exact/robust_problem.h"
+#include "exact/stop_watch.h"
+#include "exact/weightings.h"
 
 namespace robust_mis {
 

@@ -1,4 +1,4 @@
-#include "search/weightings.h"
+#include "exact/weightings.h"
 
 namespace robust_mis {
 

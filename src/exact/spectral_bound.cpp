@@ -1,4 +1,4 @@
-#include "search/spectral_bound.h"
+#include "exact/spectral_bound.h"
 
 #include <algorithm>
 #include <chrono>

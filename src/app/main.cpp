@@ -1,3 +1,3 @@
-#include "model/entry.h"
+#include "app/entry.h"
 
 int main(int argc, char** argv) { return robust_mis::runProgram(argc, argv); }

@@ -1,4 +1,4 @@
-#include "model/entry.h"
+#include "app/entry.h"
 
 #include <CLI/CLI.hpp>
 
@@ -14,15 +14,15 @@
 #include <fstream>
 #include <iomanip>
 
-#include "model/decimal_number.h"
+#include "app/decimal_number.h"
 #include "model/graph.h"
 #include "model/input_error.h"
 #include "model/random_draw.h"
 #include "population/standard_solutions.h"
-#include "search/exact_solver.h"
-#include "search/lp_export.h"
+#include "exact/exact_solver.h"
+#include "exact/lp_export.h"
 #include "search/search_loop.h"
-#include "search/stop_request.h"
+#include "app/stop_request.h"
 
 namespace robust_mis {
 

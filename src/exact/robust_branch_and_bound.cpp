@@ -1,4 +1,4 @@
-#include "search/robust_branch_and_bound.h"
+#include "exact/robust_branch_and_bound.h"
 
 #include <algorithm>
 #include <bit>

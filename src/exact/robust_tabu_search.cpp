@@ -1,9 +1,9 @@
-#include "search/robust_tabu_search.h"
+#include "exact/robust_tabu_search.h"
 
 #include <algorithm>
 
 #include "model/split_mix64.h"
-#include "search/local_search_state.h"
+#include "exact/local_search_state.h"
 
 namespace robust_mis {
 

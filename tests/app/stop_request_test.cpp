@@ -1,4 +1,4 @@
-#include "search/stop_request.h"
+#include "app/stop_request.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstdint>
 
-#include "search/exact_solver.h"
+#include "exact/exact_status.h"
 
 namespace robust_mis {
 

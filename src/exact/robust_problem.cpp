@@ -1,4 +1,4 @@
-#include "search/robust_problem.h"
+#include "exact/robust_problem.h"
 
 #include <algorithm>
 #include <bit>

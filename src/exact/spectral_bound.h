@@ -5,7 +5,7 @@
 #include <optional>
 #include <vector>
 
-#include "search/robust_problem.h"
+#include "exact/robust_problem.h"
 
 namespace robust_mis {
 

@@ -1,4 +1,4 @@
-#include "search/robust_local_search.h"
+#include "exact/robust_local_search.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "search/exact_solver.h"
+#include "exact/exact_solver.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -9,13 +9,13 @@
 
 #include "model/vertex_set.h"
 #include "population/seed_population.h"
-#include "search/robust_branch_and_bound.h"
-#include "search/robust_local_search.h"
-#include "search/robust_problem.h"
-#include "search/robust_tabu_search.h"
-#include "search/spectral_bound.h"
-#include "search/stop_watch.h"
-#include "search/weightings.h"
+#include "exact/robust_branch_and_bound.h"
+#include "exact/robust_local_search.h"
+#include "exact/robust_problem.h"
+#include "exact/robust_tabu_search.h"
+#include "exact/spectral_bound.h"
+#include "exact/stop_watch.h"
+#include "exact/weightings.h"
 
 namespace robust_mis {
 

@@ -1,4 +1,4 @@
-#include "search/robust_branch_and_bound.h"
+#include "exact/robust_branch_and_bound.h"
 
 #include <gtest/gtest.h>
 

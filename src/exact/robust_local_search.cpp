@@ -1,10 +1,10 @@
-#include "search/robust_local_search.h"
+#include "exact/robust_local_search.h"
 
 #include <algorithm>
 #include <cstdlib>
 
 #include "model/split_mix64.h"
-#include "search/local_search_state.h"
+#include "exact/local_search_state.h"
 
 namespace robust_mis {
 

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "search/robust_problem.h"
+#include "exact/robust_problem.h"
 
 namespace robust_mis {
 

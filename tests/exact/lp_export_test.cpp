@@ -1,4 +1,4 @@
-#include "search/lp_export.h"
+#include "exact/lp_export.h"
 
 #include <gtest/gtest.h>
 

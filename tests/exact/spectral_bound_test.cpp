@@ -1,11 +1,11 @@
-#include "search/spectral_bound.h"
+#include "exact/spectral_bound.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 
 #include "model/random_instance.h"
-#include "search/brute_force.h"
+#include "exact/brute_force.h"
 #include "test_support.h"
 
 namespace robust_mis {

@@ -7,7 +7,7 @@
 #include <limits>
 #include <vector>
 
-#include "search/robust_problem.h"
+#include "exact/robust_problem.h"
 
 namespace robust_mis {
 

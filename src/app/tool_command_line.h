@@ -16,7 +16,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "model/decimal_number.h"
+#include "app/decimal_number.h"
 
 namespace robust_mis::tools {
 

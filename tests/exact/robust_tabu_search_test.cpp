@@ -1,4 +1,4 @@
-#include "search/robust_tabu_search.h"
+#include "exact/robust_tabu_search.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 
 #include "model/random_instance.h"
-#include "search/brute_force.h"
+#include "exact/brute_force.h"
 #include "test_support.h"
 
 namespace robust_mis {

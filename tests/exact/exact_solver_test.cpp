@@ -1,4 +1,4 @@
-#include "search/exact_solver.h"
+#include "exact/exact_solver.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 
 #include "model/random_draw.h"
 #include "model/random_instance.h"
-#include "search/brute_force.h"
+#include "exact/brute_force.h"
 #include "test_support.h"
 
 namespace robust_mis {

@@ -4,20 +4,10 @@
 #include <cstdint>
 #include <vector>
 
+#include "exact/exact_status.h"
 #include "model/graph.h"
 
 namespace robust_mis {
-
-// How an exact solve ended.
-enum class ExactStatus {
-  kOptimal,      // the set's value is proven to be the largest
-  kTimeLimit,    // the time limit ran out first
-  kInterrupted,  // the stop flag was raised first
-  kNodeLimit,    // the node limit was reached first
-};
-
-// "optimal", "time limit", "interrupted" or "node limit".
-const char* exactStatusName(ExactStatus status);
 
 struct ExactOptions {
   // Wall-clock limit for the whole solve, local search included; 0 means none.
