@@ -5,7 +5,7 @@ PACKAGES := cmake make g++ libgtest-dev libbenchmark-dev libcli11-dev
 ARGS ?=
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps configure build run test bench fuzz lint clean
+.PHONY: all deps configure build run test bench fuzz lint format format-check clean
 
 all: build
 
@@ -46,6 +46,16 @@ fuzz:
 lint: configure
 	@scripts/ensure-packages.sh clang-tidy
 	@scripts/lint.sh $(BUILD_DIR) $(JOBS)
+
+# Formats the sources with clang-format (.clang-format); format-check only
+# reports, and fails on any file that differs.
+format:
+	@scripts/ensure-packages.sh clang-format
+	@scripts/format.sh
+
+format-check:
+	@scripts/ensure-packages.sh clang-format
+	@scripts/format.sh --check
 
 clean:
 	rm -rf $(BUILD_DIR) $(BUILD_DIR)-bench $(BUILD_DIR)-asan $(BUILD_DIR)-fuzz
