@@ -1,7 +1,7 @@
 # Thin wrapper over CMake: `make run` and `make test` do all the set-up.
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
-PACKAGES := cmake make g++ libgtest-dev libbenchmark-dev libcli11-dev
+PACKAGES := cmake make g++ libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libssl-dev libeigen3-dev
 ARGS ?=
 MAKEFLAGS += --no-print-directory
 

@@ -1,8 +1,9 @@
 // Benchmarks of the exact solver on instances of the generator (seed 1,
 // weights 1..100): whole proofs of the two quickest instances of the
-// comparison in compare_cbc_results.md, and the tabu search of a
-// time-limited solve on the 1000-vertex one, for a fixed number of
-// iterations.
+// comparison in compare_cbc_results.md and of a sparse one (where conflict
+// absorption is on), the tabu search of a time-limited solve on the
+// 1000-vertex one, for a fixed number of iterations, and the eigenvalue
+// bound's certificate at its largest size.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -10,12 +11,14 @@
 #include <map>
 #include <string>
 #include <tuple>
+#include <vector>
 
-#include "model/graph.h"
-#include "model/random_instance.h"
 #include "exact/exact_solver.h"
 #include "exact/robust_problem.h"
 #include "exact/robust_tabu_search.h"
+#include "exact/spectral_bound.h"
+#include "model/graph.h"
+#include "model/random_instance.h"
 
 namespace robust_mis {
 namespace {
@@ -46,6 +49,7 @@ void BM_ExactProof(benchmark::State& state) {
 BENCHMARK(BM_ExactProof)
     ->Args({300, 30000, 10})
     ->Args({300, 20000, 10})
+    ->Args({180, 2500, 5})
     ->Unit(benchmark::kMillisecond);
 
 void BM_TabuSearch(benchmark::State& state) {
@@ -68,6 +72,22 @@ void BM_TabuSearch(benchmark::State& state) {
       static_cast<double>(options.iterations), benchmark::Counter::kIsIterationInvariantRate);
 }
 BENCHMARK(BM_TabuSearch)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// The eigenvalue bound without subgradient steps: one Lanczos run, then the
+// certificate, five to nine Cholesky factorisations of a dense matrix of
+// kSpectralMaxVertices rows.
+void BM_SpectralCertificate(benchmark::State& state) {
+  const Graph& graph = generated(kSpectralMaxVertices, 200000, 1);
+  const RobustProblem problem = makeRobustProblem(graph, {});
+  std::vector<double> weights;
+  for (std::int32_t v = 0; v < problem.vertexCount; ++v) {
+    weights.push_back(static_cast<double>(problem.weightsOf(v)[0]));
+  }
+  std::int64_t bound = 0;
+  for (auto _ : state) bound = spectralWeightBound(problem, weights, 0).value_or(-1);
+  state.counters["bound"] = static_cast<double>(bound);
+}
+BENCHMARK(BM_SpectralCertificate)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace robust_mis

@@ -19,13 +19,13 @@ namespace {
 
 const std::string kInstance = std::string(ROBUST_MIS_DATA_DIR) + "/v300e30000s10_1.txt";
 
-Graph& defaultGraph() {
-  static Graph graph(kInstance);
+const Graph& defaultGraph() {
+  static const Graph graph(kInstance);
   return graph;
 }
 
 void BM_FullDefaultRun(benchmark::State& state) {
-  Graph& graph = defaultGraph();
+  const Graph& graph = defaultGraph();
   std::int32_t value = 0;
   for (auto _ : state) {
     seedRandomDraw(static_cast<std::uint32_t>(state.range(0)));
@@ -38,7 +38,7 @@ BENCHMARK(BM_FullDefaultRun)->Arg(1)->Unit(benchmark::kMillisecond)->MinTime(3.0
 
 // The same run, with the seconds spent in each stage of the generations.
 void BM_FullDefaultRunByStage(benchmark::State& state) {
-  Graph& graph = defaultGraph();
+  const Graph& graph = defaultGraph();
   SearchProfile total;
   for (auto _ : state) {
     seedRandomDraw(1);
@@ -64,7 +64,7 @@ void BM_FullDefaultRunByStage(benchmark::State& state) {
 BENCHMARK(BM_FullDefaultRunByStage)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 
 void BM_Repair(benchmark::State& state) {
-  Graph& graph = defaultGraph();
+  const Graph& graph = defaultGraph();
   const Population seeds = seedsByWeight(graph);
   seedRandomDraw(3);
   for (auto _ : state) {
@@ -75,20 +75,21 @@ void BM_Repair(benchmark::State& state) {
 BENCHMARK(BM_Repair);
 
 void BM_Crossover(benchmark::State& state) {
-  Graph& graph = defaultGraph();
-  graph.repairHook = repairAndComplete;
+  const Graph& graph = defaultGraph();
+  const RepairHook repair = repairAndComplete;
   const Population seeds = seedsByWeight(graph);
   seedRandomDraw(3);
-  for (auto _ : state) benchmark::DoNotOptimize(weightedCrossover(graph, seeds[0], seeds[1]));
+  for (auto _ : state)
+    benchmark::DoNotOptimize(weightedCrossover(graph, seeds[0], seeds[1], repair));
 }
 BENCHMARK(BM_Crossover);
 
 void BM_ComplementRebuild(benchmark::State& state) {
-  Graph& graph = defaultGraph();
-  graph.repairHook = repairAndComplete;
+  const Graph& graph = defaultGraph();
+  const RepairHook repair = repairAndComplete;
   const Population seeds = seedsByWeight(graph);
   seedRandomDraw(3);
-  for (auto _ : state) benchmark::DoNotOptimize(complementRebuild(graph, seeds[0]));
+  for (auto _ : state) benchmark::DoNotOptimize(complementRebuild(graph, seeds[0], repair));
 }
 BENCHMARK(BM_ComplementRebuild);
 

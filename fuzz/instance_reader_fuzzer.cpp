@@ -33,9 +33,6 @@ void checkInvariants(const Graph& graph) {
   require(n >= 0 && n <= kMaxVertexCount, "vertex count out of bounds");
   require(graph.edgeCount >= 0, "negative edge count");
   require(graph.scenarioCount >= 1, "no scenario");
-  require(graph.fillSwitch == -1, "fillSwitch is not -1");
-  require(!graph.seedHook && !graph.crossoverHook && !graph.repairHook && !graph.mutationHook,
-          "a slot is set after loading");
   require(graph.adjacency.size() == n, "matrix size differs from the vertex count");
   require(graph.degree.size() == static_cast<std::size_t>(n), "degree size");
   require(graph.scenarioWeights.size() == static_cast<std::size_t>(graph.scenarioCount),

@@ -2,7 +2,7 @@
 // isolated vertices, complete graphs, negative, zero and large weights, zero
 // or one vertex) and a valid companion file built from greedy lists, writes
 // both, loads them as the program does, runs a short search (with or without
-// the fill stage) and then the operators it installed.
+// the fill stage) and then the search's default operators one at a time.
 // Contract: the well-formed files load; a search over fewer than four members
 // fails with SearchError and any other search returns an independent set
 // whose value is its robust value, no worse than any initial member, maximal
@@ -34,6 +34,7 @@
 #include "population/fill_population.h"
 #include "population/seed_population.h"
 #include "population/standard_solutions.h"
+#include "search/operator_set.h"
 #include "search/search_loop.h"
 #include "test_support.h"
 
@@ -49,8 +50,7 @@ struct Instance {
 
 // One companion line per scenario: empty, a greedy list, its first half, or
 // fuzzed vertices kept while they stay independent.
-void writeCompanion(ByteSource& bytes, const Graph& graph, std::uint8_t shape,
-                    Instance& instance) {
+void writeCompanion(ByteSource& bytes, const Graph& graph, std::uint8_t shape, Instance& instance) {
   const Population greedy = seedsByWeight(graph);
   for (std::int32_t s = 0; s < graph.scenarioCount; ++s) {
     VertexList list;
@@ -113,7 +113,8 @@ std::int32_t totalWeight(const Graph& graph, std::int32_t v) {
   return total;
 }
 
-void checkOperators(ByteSource& bytes, const Graph& graph, const Population& population) {
+void checkOperators(ByteSource& bytes, const Graph& graph, const OperatorSet& operators,
+                    const Population& population) {
   const std::int32_t n = graph.vertexCount;
 
   // The repair on a fuzzed list with repeats and adjacent pairs: a maximal
@@ -121,7 +122,7 @@ void checkOperators(ByteSource& bytes, const Graph& graph, const Population& pop
   VertexList list;
   for (std::int32_t i = bytes.below(16); i > 0 && n > 0; --i) list.push_back(bytes.below(n));
   VertexList listed = list;
-  const VertexList repaired = graph.repairHook(graph, listed);
+  const VertexList repaired = operators.repairHook(graph, listed);
   require(testing::isMaximalIndependentSet(graph, repaired), "repair: not maximal independent");
   if (!list.empty()) {
     std::int32_t heaviest = totalWeight(graph, list[0]);
@@ -138,18 +139,20 @@ void checkOperators(ByteSource& bytes, const Graph& graph, const Population& pop
   for (std::int32_t round = 1 + bytes.below(4); round > 0; --round) {
     const VertexList& parentA = member();
     const VertexList& parentB = member();
-    const VertexList child = graph.crossoverHook(graph, parentA, parentB);
+    const VertexList child = operators.crossoverHook(graph, parentA, parentB, operators.repairHook);
     require(testing::isMaximalIndependentSet(graph, child), "crossover: not maximal independent");
-    const VertexList mutated = graph.mutationHook(graph, member());
+    const VertexList mutated = operators.mutationHook(graph, member(), operators.repairHook);
     require(testing::isMaximalIndependentSet(graph, mutated),
             "complement rebuild: not maximal independent");
   }
 }
 
 // The search from `seed`, or nothing when it refuses the population.
-std::optional<Solution> search(Graph& graph, std::uint32_t seed, std::int32_t budget) {
+std::optional<Solution> search(const Graph& graph, std::uint32_t seed, std::int32_t budget,
+                               bool fill) {
   SearchOptions options;
   options.budget = budget;
+  options.fill = fill;
   seedRandomDraw(seed);
   try {
     return runSearch(graph, options);
@@ -191,24 +194,25 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   instance.text = decoded.text;
   const fuzz::Files& files = fuzz::files();
   fuzz::writeFile(files.instance, instance.text);
-  Graph graph;
-  try {
-    graph = Graph(files.instance);
-  } catch (const InputError& error) {
-    fuzz::contractBroken(std::string("a well-formed instance was rejected: ") + error.what());
-  }
+  const Graph graph = [&] {
+    try {
+      return Graph(files.instance);
+    } catch (const InputError& error) {
+      fuzz::contractBroken(std::string("a well-formed instance was rejected: ") + error.what());
+    }
+  }();
   fuzz::writeCompanion(bytes, graph, shape, instance);
   fuzz::writeFile(files.companion, instance.companion);
-  if (shape & fuzz::kFill) graph.fillSwitch = 0;
+  const bool fill = (shape & fuzz::kFill) != 0;
   const std::uint32_t seed = bytes.word();
   const std::int32_t budget = 50 + bytes.below(151);
 
-  // The search, which installs the operators; without the fill stage (whose
-  // give-up loop dominates the time on tiny graphs) once more from the same
-  // seed, which must give the same result.
-  const std::optional<Solution> best = fuzz::search(graph, seed, budget);
-  if (graph.fillSwitch < 0) {
-    const std::optional<Solution> again = fuzz::search(graph, seed, budget);
+  // The search; without the fill stage (whose give-up loop dominates the time
+  // on tiny graphs) once more from the same seed, which must give the same
+  // result.
+  const std::optional<Solution> best = fuzz::search(graph, seed, budget, fill);
+  if (!fill) {
+    const std::optional<Solution> again = fuzz::search(graph, seed, budget, fill);
     require(best.has_value() == again.has_value() &&
                 (!best || (best->vertices == again->vertices && best->value == again->value)),
             "the same seed gave another search");
@@ -216,18 +220,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
   // The search's initial population, rebuilt: the seeds take no draw, so the
   // fill stage meets the same draws as in the search.
+  const OperatorSet operators;
   seedRandomDraw(seed);
   Population population;
   try {
-    population = graph.seedHook(graph);
+    population = operators.seedHook(graph, standardSolutionsFileName(graph.fileName));
   } catch (const InputError& error) {
     fuzz::contractBroken(std::string("a valid companion was rejected: ") + error.what());
   }
   const auto seeds = 3 * static_cast<std::size_t>(k);
   require(population.size() == seeds, "not three members per scenario");
-  if (graph.fillSwitch >= 0) fillPopulation(graph, population);
-  require(population.size() >= seeds && population.size() <= std::max<std::size_t>(seeds, kFillTarget),
-          "the fill stage left a population of the wrong size");
+  if (fill) fillPopulation(graph, population, operators.repairHook);
+  require(
+      population.size() >= seeds && population.size() <= std::max<std::size_t>(seeds, kFillTarget),
+      "the fill stage left a population of the wrong size");
   for (std::size_t i = 0; i < population.size(); ++i) {
     if (i < 2 * static_cast<std::size_t>(k) || i >= seeds) {
       require(testing::isMaximalIndependentSet(graph, population[i]),
@@ -243,6 +249,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
   }
   fuzz::checkSearch(best, graph, population, 2 * k);
-  fuzz::checkOperators(bytes, graph, population);
+  fuzz::checkOperators(bytes, graph, operators, population);
   return 0;
 }

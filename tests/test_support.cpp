@@ -10,6 +10,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "model/independence.h"
 #include "model/random_draw.h"
 #include "model/vertex_set.h"
 
@@ -48,12 +49,7 @@ bool isIndependentSet(const Graph& graph, const VertexList& list) {
     if (v < 0 || v >= graph.vertexCount || seen.contains(v)) return false;
     seen.insert(v);
   }
-  for (std::size_t i = 0; i < list.size(); ++i) {
-    for (std::size_t j = i + 1; j < list.size(); ++j) {
-      if (graph.adjacency.test(list[i], list[j])) return false;
-    }
-  }
-  return true;
+  return !firstAdjacentPair(graph.adjacency, list);
 }
 
 bool isMaximalIndependentSet(const Graph& graph, const VertexList& list) {
@@ -66,14 +62,13 @@ bool isMaximalIndependentSet(const Graph& graph, const VertexList& list) {
   return true;
 }
 
-RepairRecorder::RepairRecorder(Graph& graph, RepairHook inner) {
-  graph.repairHook = [this, inner = std::move(inner)](const Graph& g, VertexList& list) {
-    handed_.push_back(list);
-    VertexList result = inner ? inner(g, list) : list;
-    returned_.push_back(result);
-    return result;
-  };
-}
+RepairRecorder::RepairRecorder(RepairHook inner)
+    : hook_([this, inner = std::move(inner)](const Graph& graph, VertexList& list) {
+        handed_.push_back(list);
+        VertexList result = inner ? inner(graph, list) : list;
+        returned_.push_back(result);
+        return result;
+      }) {}
 
 std::uint32_t seedForDraws(const std::vector<WantedDraw>& wanted) {
   for (std::uint32_t seed = 0; seed < 100'000'000u; ++seed) {

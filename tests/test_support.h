@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "construct/repair.h"
 #include "model/graph.h"
 #include "model/solution.h"
 
@@ -24,21 +25,23 @@ bool isIndependentSet(const Graph& graph, const VertexList& list);
 // Independent, and every vertex outside the list has an edge into it.
 bool isMaximalIndependentSet(const Graph& graph, const VertexList& list);
 
-// Installs in graph.repairHook a repair that records a copy of every list
-// handed to it, passes the list on to `inner` and records what that returns.
-// Without `inner` the list comes back unchanged and no draw is taken. The
-// recorder must outlive every call through the hook.
+// A repair, hook(), that records a copy of every list handed to it, passes
+// the list on to `inner` and records what that returns. Without `inner` the
+// list comes back unchanged and no draw is taken. The recorder must outlive
+// every call through the hook.
 class RepairRecorder {
  public:
-  explicit RepairRecorder(Graph& graph, RepairHook inner = {});
+  explicit RepairRecorder(RepairHook inner = {});
   RepairRecorder(const RepairRecorder&) = delete;
   RepairRecorder& operator=(const RepairRecorder&) = delete;
+  const RepairHook& hook() const { return hook_; }
   const std::vector<VertexList>& handed() const { return handed_; }
   const std::vector<VertexList>& returned() const { return returned_; }
 
  private:
   std::vector<VertexList> handed_;
   std::vector<VertexList> returned_;
+  RepairHook hook_;
 };
 
 // One wanted draw: randomDraw() % bound == value.

@@ -1,34 +1,45 @@
 #include "app/entry.h"
 
-#include <CLI/CLI.hpp>
-
+#include <cstdint>
 #include <cstdlib>
 #include <ctime>
-#include <exception>
+#include <filesystem>
 #include <iostream>
-#include <new>
+#include <limits>
 #include <optional>
+#include <ostream>
 #include <string>
 
-#include <filesystem>
-#include <fstream>
-#include <iomanip>
+#include <unistd.h>
 
-#include "app/decimal_number.h"
+#include <chrono>
+
+#include "app/command_line.h"
+#include "app/exact_status_line.h"
+#include "app/file_digest.h"
+#include "app/output_file.h"
+#include "app/progress_log.h"
+#include "app/run_report.h"
+#include "app/solution_output.h"
+#include "app/stop_request.h"
+#include "app/trace_file.h"
+#include "exact/exact_solver.h"
+#include "exact/lp_export.h"
 #include "model/graph.h"
 #include "model/input_error.h"
 #include "model/random_draw.h"
+#include "population/seed_population.h"
 #include "population/standard_solutions.h"
-#include "exact/exact_solver.h"
-#include "exact/lp_export.h"
 #include "search/search_loop.h"
-#include "app/stop_request.h"
 
 namespace robust_mis {
 
 namespace {
 
+constexpr const char* kProgramName = "robust-mis";
 constexpr const char* kDefaultInstance = "v300e30000s10_1.txt";
+// The --solutions value that runs without a companion file.
+constexpr const char* kNoCompanion = "none";
 
 struct ProgramOptions {
   std::optional<std::uint32_t> seed;
@@ -38,22 +49,24 @@ struct ProgramOptions {
   bool printSolution = false;
   bool fill = false;
   bool exact = false;
-  std::string exportLp;
+  // The LP file, when the run only exports the model.
+  std::optional<std::string> exportLp;
   double timeLimitSeconds = 0;
+  bool json = false;
+  std::optional<std::string> solutionFile;  // --output
+  std::optional<std::string> traceFile;
+  bool log = false;
 };
 
-// The value line and, when asked for, the vertices on a second line. A result
-// that cannot be written is an error of the run.
-void writeResult(std::ostream& out, std::int64_t value, const VertexList& vertices,
-                 bool printVertices) {
-  out << value << '\n';
-  if (printVertices) {
-    for (std::size_t i = 0; i < vertices.size(); ++i) out << (i ? " " : "") << vertices[i];
-    out << '\n';
-  }
-  out.flush();
-  if (!out) throw std::runtime_error("the result could not be written to standard output");
-}
+// The run's seed and where it came from.
+struct RunSeed {
+  std::uint32_t value = 0;
+  bool fromClock = false;
+};
+
+using WallClock = std::chrono::steady_clock;
+
+double processorSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 // Where the platform's command interpreter has a "pause" command, the run ends
 // by waiting for a key, as it always has; elsewhere there is nothing to wait for.
@@ -68,55 +81,152 @@ std::string companionFile(const ProgramOptions& options) {
                                    : options.solutions;
 }
 
+bool withoutCompanion(const ProgramOptions& options) { return options.solutions == kNoCompanion; }
+
+// The part of the report that the options and the instance give.
+RunReport reportOfInputs(const ProgramOptions& options, const Graph& graph, const RunSeed& seed,
+                         const std::string& method) {
+  RunReport report;
+  report.instance = options.instance;
+  report.instanceSha256 = fileSha256(options.instance);
+  report.vertexCount = graph.vertexCount;
+  report.edgeCount = graph.edgeCount;
+  report.scenarioCount = graph.scenarioCount;
+  report.method = method;
+  report.seed = seed.value;
+  report.seedFromClock = seed.fromClock;
+  report.fill = options.fill;
+  report.timeLimitSeconds = options.timeLimitSeconds;
+  return report;
+}
+
+void noteCompanion(RunReport& report, const std::string& companion) {
+  report.companion = companion;
+  report.companionSha256 = fileSha256(companion);
+}
+
+// What the run writes at its end: the record or the plain lines on standard
+// output, and the solution file when one is asked for.
+void writeResults(const ProgramOptions& options, RunReport& report, WallClock::time_point started,
+                  std::ostream& out) {
+  report.wallSeconds = std::chrono::duration<double>(WallClock::now() - started).count();
+  report.cpuSeconds = processorSeconds();
+  if (options.solutionFile) writeOutputFile(*options.solutionFile, out, solutionFileText(report));
+  if (options.json) {
+    out << runRecordLine(report) << '\n';
+    finishStandardOutput(out);
+  } else {
+    writeSolution(out, report.value, report.vertices, options.printSolution,
+                  VertexListForm::kBlankSeparated);
+  }
+}
+
+// A companion file that cannot be opened stops the search with the system's
+// own message; this adds what the file is and the ways on.
+std::string companionHelp(const ProgramOptions& options, const std::string& companion) {
+  return "this is the companion file of " + options.instance +
+         ": one precomputed solution per scenario, which seeds the search. Build it with\n"
+         "  build-companion " + options.instance + " --output " + companion +
+         "\nor run with --solutions none to seed the search without it.";
+}
 // Writes the robust MILP of the instance in LP format; nothing is searched.
-int exportLp(const Graph& graph, const std::string& fileName) {
-  std::ofstream lp(fileName);
-  if (!lp) throw InputError(fileName, "cannot create the LP file");
-  writeRobustLp(graph, lp);
-  lp.close();
-  if (!lp) throw InputError(fileName, "cannot write the LP file");
+int exportLp(const Graph& graph, const std::string& fileName, std::ostream& out) {
+  writeOutputFile(fileName, out, [&graph](std::ostream& lp) { writeRobustLp(graph, lp); });
   return 0;
 }
 
 // The exact solver: the proven optimum, or at a time limit or a stop signal the
 // best set found with a bound on the optimum. The companion file's lists,
 // when it is there, serve as first incumbents.
-int solveExactly(const ProgramOptions& options, const Graph& graph, std::ostream& out,
-                 std::ostream& err) {
+int solveExactly(const ProgramOptions& options, const Graph& graph, const RunSeed& seed,
+                 WallClock::time_point started, std::ostream& out, std::ostream& err) {
+  RunReport report = reportOfInputs(options, graph, seed, "exact");
   ExactOptions exact;
   exact.timeLimitSeconds = options.timeLimitSeconds;
   exact.stopFlag = &stopRequest();
-  exact.localSearchSeed = options.seed.value_or(1);
+  exact.localSearchSeed = seed.value;
   const std::string companion = companionFile(options);
   std::error_code missing;
-  if (!options.solutions.empty() || std::filesystem::exists(companion, missing)) {
+  if (!withoutCompanion(options) &&
+      (!options.solutions.empty() || std::filesystem::exists(companion, missing))) {
     exact.startLists = loadStandardSolutions(graph, companion);
+    noteCompanion(report, companion);
+  }
+
+  std::optional<TraceFile> trace;
+  if (options.traceFile) trace.emplace(*options.traceFile, "seconds,nodes,best,bound", out);
+  std::optional<ProgressLog> log;
+  if (options.log) log.emplace(err, kProgramName);
+  if (trace || log) {
+    exact.observer = [&](const ExactProgress& progress) {
+      if (trace && progress.event != ExactProgress::Event::kTick) {
+        trace->row(progress.seconds, static_cast<std::int64_t>(progress.nodes), progress.best,
+                   progress.bound);
+      }
+      if (log) log->exact(progress.seconds, progress.nodes, progress.best, progress.bound);
+    };
   }
   const ExactResult result = solveExact(graph, exact);
 
-  writeResult(out, result.value, result.vertices, options.printSolution);
-  err << "robust-mis: " << exactStatusName(result.status) << ", value " << result.value
-      << ", bound " << result.bound << ", gap " << std::fixed << std::setprecision(2)
-      << 100.0 * relativeGap(result) << "%, " << result.nodes << " nodes, "
-      << std::setprecision(3) << result.seconds << " s\n";
+  describeSet(graph, result.vertices, report);
+  report.status = exactStatusName(result.status);
+  report.bound = result.bound;
+  report.gap = relativeGap(result);
+  report.nodes = static_cast<std::int64_t>(result.nodes);
+  report.bestSeconds = result.bestSeconds;
+  report.bestAt = static_cast<std::int64_t>(result.bestNode);
+  writeResults(options, report, started, out);
+  err << exactStatusLine(kProgramName, result);
   return 0;
 }
 
 int run(const ProgramOptions& options, std::ostream& out, std::ostream& err) {
+  const auto started = WallClock::now();
   // The seed is taken before anything else, as the only seeding of the run.
-  seedRandomDraw(options.seed ? *options.seed
-                              : static_cast<std::uint32_t>(std::time(nullptr)));
-  Graph graph(options.instance);
-  if (options.fill) graph.fillSwitch = 0;
-  if (!options.exportLp.empty()) return exportLp(graph, options.exportLp);
+  // One taken from the clock is shown, so that the run can be repeated.
+  RunSeed seed;
+  seed.fromClock = !options.seed && !options.exportLp;
+  seed.value = options.seed ? *options.seed
+               : options.exact ? 1
+                               : static_cast<std::uint32_t>(std::time(nullptr));
+  seedRandomDraw(seed.value);
+  if (seed.fromClock && !options.exact && !options.json) {
+    err << kProgramName << ": seed " << seed.value << '\n';
+  }
+  const Graph graph(options.instance);
+  if (options.exportLp) return exportLp(graph, *options.exportLp, out);
   installStopSignalHandlers();
-  if (options.exact) return solveExactly(options, graph, out, err);
+  if (options.exact) return solveExactly(options, graph, seed, started, out, err);
 
+  RunReport report = reportOfInputs(options, graph, seed, "ea");
+  report.budget = options.budget;
   SearchOptions search;
   search.budget = options.budget;
-  search.standardSolutionsFile = companionFile(options);
+  const std::string companion = companionFile(options);
+  search.standardSolutionsFile = companion;
+  if (withoutCompanion(options)) {
+    search.operators.seedHook = [](const Graph& instance, const std::string&) {
+      return buildSeedPopulation(
+          instance, Population(static_cast<std::size_t>(instance.scenarioCount)));
+    };
+  }
   search.timeLimitSeconds = options.timeLimitSeconds;
   search.stopFlag = &stopRequest();
+  search.fill = options.fill;
+
+  std::optional<TraceFile> trace;
+  if (options.traceFile) trace.emplace(*options.traceFile, "seconds,generation,evaluations,best", out);
+  std::optional<ProgressLog> log;
+  if (options.log) log.emplace(err, kProgramName);
+  if (trace || log) {
+    search.observer = [&](const SearchProgress& progress) {
+      if (trace && progress.event != SearchProgress::Event::kTick) {
+        trace->row(progress.seconds, progress.generations, progress.evaluations, progress.best);
+      }
+      if (log) log->search(progress.seconds, progress.generations, options.budget, progress.best);
+    };
+  }
+
   SearchStats stats;
   Solution best;
   try {
@@ -127,9 +237,24 @@ int run(const ProgramOptions& options, std::ostream& out, std::ostream& err) {
     // independent sets: the message names the instance file, like the
     // reader's messages do.
     throw SearchError(options.instance + ": " + error.what());
+  } catch (const InputError& error) {
+    if (std::string(error.what()) != companion + ": " + kCannotOpenFile) throw;
+    throw InputError(companion, std::string(kCannotOpenFile) + "\n" + kProgramName + ": " +
+                                    companionHelp(options, companion));
   }
+  if (!withoutCompanion(options)) noteCompanion(report, companion);
 
-  writeResult(out, best.value, best.vertices, options.printSolution);
+  describeSet(graph, best.vertices, report);
+  if (report.value != best.value) {
+    throw std::logic_error("the best set's value " + std::to_string(best.value) +
+                           " differs from its weights' smallest, " + std::to_string(report.value));
+  }
+  report.status = stats.interrupted ? "interrupted" : stats.stoppedEarly ? "time limit" : "complete";
+  report.generations = stats.generations;
+  report.evaluations = stats.evaluations;
+  report.bestSeconds = stats.bestSeconds;
+  report.bestAt = stats.bestGeneration;
+  writeResults(options, report, started, out);
   if (stats.interrupted) {
     err << "robust-mis: interrupted after " << stats.generations << " generations\n";
   } else if (stats.stoppedEarly) {
@@ -143,66 +268,94 @@ int run(const ProgramOptions& options, std::ostream& out, std::ostream& err) {
 
 int runProgram(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
   ProgramOptions options;
-  CLI::App app{
-      "Searches for an independent set of largest robust value: the smallest total weight over "
-      "the weight scenarios of the instance. Prints the value found.",
-      "robust-mis"};
-  app.set_version_flag("--version", std::string("robust-mis ") + ROBUST_MIS_VERSION);
-  app.add_option("--seed", options.seed,
-                 "Seed of the random source (0 to 4294967295); the clock's seconds by default");
-  app.add_option("--budget", options.budget,
-                 "Generations to run, a mutation counting as one more")
-      ->check(CLI::Range(1, std::numeric_limits<std::int32_t>::max()))
-      ->capture_default_str();
-  app.add_option("--instance", options.instance, "Instance file")->capture_default_str();
-  app.add_option("--solutions", options.solutions,
-                 "Companion file of per-scenario solutions; by default "
-                 "G_standard_solutions_<instance file name> beside the instance");
-  app.add_flag("--print-solution", options.printSolution,
-               "Also print the best solution's vertices on a second line");
-  app.add_flag("--fill", options.fill,
-               "Top the initial population up to 30 distinct members with the mutation and the "
-               "neighbourhood moves before the first generation");
-  app.add_flag("--exact", options.exact,
-               "Solve exactly by branch and bound instead of searching: the proven optimum, or "
-               "with --time-limit the best found and a bound on the optimum (status on standard "
-               "error); --seed seeds its local search");
-  app.add_option("--export-lp", options.exportLp,
-                 "Write the robust problem as a MILP in LP format to this file and stop");
-  app.add_option("--time-limit", options.timeLimitSeconds,
-                 "Stop after this many seconds (the search between generations) and print the "
-                 "best found")
-      ->check(CLI::Validator(
-          [](const std::string& text) -> std::string {
-            const std::optional<double> seconds = finiteDecimal(text);
-            if (!seconds || *seconds <= 0) {
-              return "needs a positive number of seconds, not \"" + text + "\"";
-            }
-            return "";
-          },
-          "SECONDS"));
+  std::string positionalInstance;
+  std::string exportLpFile;
+  std::string outputFile;
+  std::string traceFile;
+  return runCommandLine(kProgramName, argc, argv, out, err, [&](CLI::App& app) -> CommandBody {
+    app.description(
+        "Searches for an independent set of largest robust value: the smallest total\n"
+        "weight over the weight scenarios of the instance. Prints the value found.\n"
+        "Numbers are decimal; a FILE of - is standard output.\n");
+    app.footer(
+        "Modes: the search (the default) uses every option; --exact does not use\n"
+        "--budget or --fill; --export-lp uses only the instance. An option the mode\n"
+        "does not use is an error.");
+    CLI::Option* instanceArgument =
+        addText(app, "INSTANCE", positionalInstance, "The instance file, as --instance")
+            ->type_name("");
+    CLI::Option* seed = addWholeNumber(app, "--seed", options.seed, std::uint32_t{0},
+                                       std::numeric_limits<std::uint32_t>::max(),
+                                       "Seed of the random source, 0..4294967295\n"
+                                       "(default: the clock's seconds; with --exact, 1)")
+                            ->type_name("N");
+    CLI::Option* budget =
+        addWholeNumber(app, "--budget", options.budget, 1, std::numeric_limits<std::int32_t>::max(),
+                       "Generations to run, a mutation counting as one more,\n"
+                       "1..2147483647 (default 200000)")
+            ->type_name("N");
+    CLI::Option* instance = addText(app, "--instance", options.instance,
+                                    "Instance file (default " + std::string(kDefaultInstance) + ")")
+                                ->type_name("FILE");
+    CLI::Option* solutions = addText(app, "--solutions", options.solutions,
+                                     "Companion file of per-scenario solutions (default\n"
+                                     "G_standard_solutions_<instance file name> beside the\n"
+                                     "instance)")
+                                 ->type_name("FILE");
+    CLI::Option* printSolution = addFlag(app, "--print-solution", options.printSolution,
+                                         "Also print the best solution's vertices, in increasing\n"
+                                         "order, on a second line");
+    CLI::Option* fill = addFlag(app, "--fill", options.fill,
+                                "Top the initial population up to 30 distinct members\n"
+                                "before the first generation");
+    CLI::Option* timeLimit = addSeconds(app, "--time-limit", options.timeLimitSeconds,
+                                        "Stop after S seconds (decimal; 0, the default, is\n"
+                                        "none) and print the best found")
+                                 ->type_name("S");
+    CLI::Option* exact = addFlag(app, "--exact", options.exact,
+                                 "Solve exactly by branch and bound instead of searching:\n"
+                                 "the proven optimum, or with --time-limit the best found\n"
+                                 "and a bound (status line on standard error)");
+    CLI::Option* exportLp = addText(app, "--export-lp", exportLpFile,
+                                    "Write the robust problem as a MILP in LP format to FILE\n"
+                                    "and stop")
+                                ->type_name("FILE");
+    CLI::Option* json = addFlag(app, "--json", options.json,
+                                "Print the run record, one line of JSON, in place of the\n"
+                                "value (see the README for its fields)");
+    CLI::Option* output = addText(app, "--output", outputFile,
+                                  "Write the best set to FILE as a solution file, which\n"
+                                  "check-solution reads")
+                              ->type_name("FILE");
+    CLI::Option* trace = addText(app, "--trace", traceFile,
+                                 "Write CSV rows to FILE at the start, at every\n"
+                                 "improvement and at the end")
+                             ->type_name("FILE");
+    CLI::Option* log = addFlag(app, "--log", options.log,
+                               "Progress lines on standard error, at most one a second\n"
+                               "(the default when standard error is a terminal)");
 
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp&) {
-    out << app.help();
-    return 0;
-  } catch (const CLI::CallForVersion&) {
-    out << app.version() << '\n';
-    return 0;
-  } catch (const CLI::ParseError& error) {
-    err << "robust-mis: " << error.what() << "\nRun with --help for more information.\n";
-    return 2;
-  }
-
-  try {
-    return run(options, out, err);
-  } catch (const std::bad_alloc&) {
-    err << "robust-mis: out of memory\n";
-  } catch (const std::exception& error) {
-    err << "robust-mis: " << error.what() << '\n';
-  }
-  return 1;
+    return [&, instanceArgument, seed, budget, instance, solutions, printSolution, fill, timeLimit,
+            exact, exportLp, json, output, trace, log] {
+      if (instanceArgument->count() != 0) {
+        if (instance->count() != 0) {
+          throw UsageError("the instance is given twice: as INSTANCE and with --instance");
+        }
+        options.instance = positionalInstance;
+      }
+      if (exportLp->count() != 0) options.exportLp = exportLpFile;
+      if (output->count() != 0) options.solutionFile = outputFile;
+      if (trace->count() != 0) options.traceFile = traceFile;
+      refuseUnused(*exportLp, {seed, budget, solutions, printSolution, fill, timeLimit, exact, json,
+                               output, trace, log});
+      refuseUnused(*exact, {budget, fill});
+      refuseUnused(*json, {printSolution});
+      // Progress lines go to a person: by default only when standard error is
+      // a terminal.
+      if (log->count() == 0 && &err == &std::cerr) options.log = isatty(STDERR_FILENO) == 1;
+      return run(options, out, err);
+    };
+  });
 }
 
 int runProgram(int argc, const char* const* argv) {

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "construct/keyed_sort.h"
+#include "model/bit_row.h"
 #include "model/random_draw.h"
 
 namespace robust_mis {
@@ -46,22 +47,19 @@ VertexList repairAndComplete(const Graph& graph, VertexList& list) {
   blockedWords.assign(words, 0);
   std::uint64_t* const blocked = blockedWords.data();
   VertexList result;
-  const auto isBlocked = [blocked](std::int32_t v) {
-    return ((blocked[static_cast<std::size_t>(v) >> 6] >> (v & 63)) & 1u) != 0;
-  };
+  const auto isBlocked = [blocked](std::int32_t v) { return bits::test(blocked, v); };
   const auto take = [&](std::int32_t v) {
     result.push_back(v);
     const std::uint64_t* row = adjacency.rowWords(v);
     for (std::size_t w = 0; w < words; ++w) blocked[w] |= row[w];
-    blocked[static_cast<std::size_t>(v) >> 6] |= std::uint64_t{1} << (v & 63);
+    bits::set(blocked, v);
   };
   for (const std::int32_t v : list) {
     if (!isBlocked(v)) take(v);
   }
   // Once every vertex is taken or has a taken neighbour, nothing more can be
   // added, and the completion's pass can stop.
-  const std::uint64_t lastWordMask =
-      (n & 63) == 0 ? ~std::uint64_t{0} : (std::uint64_t{1} << (n & 63)) - 1;
+  const std::uint64_t lastWordMask = bits::lastWordMask(n);
   const auto allBlocked = [&] {
     for (std::size_t w = 0; w + 1 < words; ++w) {
       if (~blocked[w] != 0) return false;

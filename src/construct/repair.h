@@ -1,8 +1,16 @@
 #pragma once
 
+#include <functional>
+
 #include "model/graph.h"
 
 namespace robust_mis {
+
+// A repair as the operators take it: turns a vertex list into a maximal
+// independent set. It may reorder the list it is given; callers replace the
+// list with the result. The search passes repairAndComplete, or a wrapper of
+// it, to every operator that repairs; a test may pass one that records.
+using RepairHook = std::function<VertexList(const Graph&, VertexList& list)>;
 
 // Turns any vertex list (repeats and adjacent pairs allowed) into a maximal
 // independent set:
@@ -15,8 +23,8 @@ namespace robust_mis {
 //   4. second pass: the same two tests for every vertex in shuffled order.
 // The result holds the taken listed vertices in the order taken, then the
 // completion's vertices in shuffled order. Draws: those of the shuffle only,
-// n - 1 positions (none for n <= 1). This is the operation the search installs
-// in repairHook.
+// n - 1 positions (none for n <= 1). This is the default repairHook of the
+// search's operator set.
 VertexList repairAndComplete(const Graph& graph, VertexList& list);
 
 }  // namespace robust_mis

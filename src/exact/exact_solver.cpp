@@ -1,14 +1,14 @@
 #include "exact/exact_solver.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cstdlib>
 #include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
-#include "model/vertex_set.h"
-#include "population/seed_population.h"
+#include "exact/floor_div.h"
 #include "exact/robust_branch_and_bound.h"
 #include "exact/robust_local_search.h"
 #include "exact/robust_problem.h"
@@ -16,6 +16,10 @@
 #include "exact/spectral_bound.h"
 #include "exact/stop_watch.h"
 #include "exact/weightings.h"
+#include "model/bit_row.h"
+#include "model/independence.h"
+#include "model/vertex_set.h"
+#include "population/seed_population.h"
 
 namespace robust_mis {
 
@@ -67,13 +71,9 @@ void checkStartLists(const Graph& graph, const Population& lists) {
       }
       seen.insert(v);
     }
-    for (const std::int32_t v : list) {
-      for (const std::int32_t u : list) {
-        if (u != v && graph.adjacency.test(u, v)) {
-          throw std::invalid_argument(name + ": vertices " + std::to_string(u) + " and " +
-                                      std::to_string(v) + " are adjacent");
-        }
-      }
+    if (const auto pair = firstAdjacentPair(graph.adjacency, list)) {
+      throw std::invalid_argument(name + ": vertices " + std::to_string(list[pair->later]) +
+                                  " and " + std::to_string(list[pair->earlier]) + " are adjacent");
     }
   }
 }
@@ -122,9 +122,7 @@ std::optional<std::int64_t> spectralRobustBound(const RobustProblem& problem, do
   if (!bound) return std::nullopt;
   std::int64_t fixed = 0;
   for (const std::int64_t sum : problem.fixedSums) fixed += sum;
-  const std::int64_t k = problem.scenarioCount;
-  const std::int64_t total = fixed + *bound;
-  return total >= 0 ? total / k : -((-total + k - 1) / k);
+  return floorDiv(fixed + *bound, problem.scenarioCount);
 }
 
 std::int64_t scenarioValue(const RobustProblem& problem, const std::vector<std::int32_t>& set) {
@@ -135,6 +133,19 @@ std::int64_t scenarioValue(const RobustProblem& problem, const std::vector<std::
   }
   return sums.empty() ? 0 : *std::min_element(sums.begin(), sums.end());
 }
+
+// Every kept vertex, as a bit row.
+std::vector<std::uint64_t> allVertices(const RobustProblem& problem) {
+  std::vector<std::uint64_t> all(problem.words, 0);
+  for (std::int32_t v = 0; v < problem.vertexCount; ++v) bits::set(all.data(), v);
+  return all;
+}
+
+// The best set known, kept vertices, with its robust value.
+struct Incumbent {
+  std::vector<std::int32_t> set;
+  std::int64_t value = 0;
+};
 
 // The canonical optimal set (see ExactOptions::canonicalTies), from an
 // optimal set `witness` of value `optimum`. Stops early, keeping an optimal
@@ -157,18 +168,14 @@ std::vector<std::int32_t> canonicalSet(const RobustProblem& problem, const Weigh
   std::vector<std::int32_t> taken;
   std::vector<std::int64_t> takenSums = problem.fixedSums;
   // Undecided vertices that are not adjacent to a taken one.
-  std::vector<std::uint64_t> open(words, 0);
-  for (std::int32_t v = 0; v < n; ++v)
-    open[static_cast<std::size_t>(v) >> 6] |= std::uint64_t{1} << (v & 63);
+  std::vector<std::uint64_t> open = allVertices(problem);
   std::vector<std::uint64_t> candidates(words);
   std::vector<std::int64_t> sums(k);
   std::vector<std::int64_t> baseSums(static_cast<std::size_t>(weightings.count));
 
   for (const std::int32_t v : byOriginal) {
-    const std::uint64_t bit = std::uint64_t{1} << (v & 63);
-    std::uint64_t& word = open[static_cast<std::size_t>(v) >> 6];
-    if ((word & bit) == 0) continue;
-    word &= ~bit;
+    if (!bits::test(open.data(), v)) continue;
+    bits::clear(open.data(), v);
     bool take = inWitness[static_cast<std::size_t>(v)] != 0;
     if (!take) {
       if (watch.fired(search.nodes())) break;
@@ -200,6 +207,132 @@ std::vector<std::int32_t> canonicalSet(const RobustProblem& problem, const Weigh
   return taken;
 }
 
+// Step 2: the best of the greedy seeds (all scenarios only), the start lists
+// and the empty set, improved by the iterated local search.
+Incumbent firstIncumbent(const Graph& graph, const RobustProblem& problem,
+                         const ExactOptions& options, StopWatch& watch) {
+  Population lists = options.startLists;
+  if (options.scenarios.empty()) {
+    for (VertexList& seed : seedsByWeight(graph)) lists.push_back(std::move(seed));
+    for (VertexList& seed : seedsByWeightPerDegree(graph)) lists.push_back(std::move(seed));
+  }
+  LocalSearchOptions localSearch;
+  localSearch.seed = options.localSearchSeed;
+  localSearch.rounds =
+      options.localSearchRounds >= 0 ? options.localSearchRounds : problem.vertexCount;
+  localSearch.shouldStop = [&watch] { return watch.fired(); };
+  Incumbent incumbent;
+  incumbent.set = robustLocalSearch(problem, keptStarts(graph, problem, lists), localSearch);
+  incumbent.value = scenarioValue(problem, incumbent.set);
+  return incumbent;
+}
+
+// How the branch and bound ended, with the eigenvalue bound when one was
+// computed.
+struct SearchEnd {
+  RobustBranchAndBound::Outcome outcome;
+  std::optional<std::int64_t> spectral;
+};
+
+// Step 4, for a time limit of `limit` seconds on `watch`: the branch and bound
+// for a tenth of the time; when that does not settle it, a tabu search from
+// the incumbent (seeded with `seed` + 1) until its patience runs out or 40% of
+// the time has passed, keeping its set when better; then the branch and bound
+// resumes where it stopped, above the incumbent's value, until the time
+// limit or, when the eigenvalue bound fits into the last quarter, until that
+// quarter, which then goes to the eigenvalue bound if the search is still
+// not finished.
+template <class RunBranchAndBound, class TellImproved>
+SearchEnd searchInPhases(const RobustProblem& problem, std::uint64_t seed, double limit,
+                         StopWatch& watch, Incumbent& incumbent,
+                         RunBranchAndBound& runBranchAndBound, TellImproved tellImproved) {
+  SearchEnd end;
+  StopWatch probe(watch, kProbeShare * limit);
+  end.outcome = runBranchAndBound(probe, false);
+  if (end.outcome.complete || watch.fired()) return end;
+
+  TabuSearchOptions tabu;
+  tabu.iterations = std::numeric_limits<std::int64_t>::max();
+  tabu.patience = kTabuPatience * problem.vertexCount;
+  tabu.shouldStop = [&watch, limit] {
+    return watch.fired() || watch.seconds() >= kTabuShare * limit;
+  };
+  tabu.seed = seed + 1;
+  std::vector<std::int32_t> improved = robustTabuSearch(problem, incumbent.set, tabu);
+  const std::int64_t improvedValue = scenarioValue(problem, improved);
+  if (improvedValue > incumbent.value) {
+    incumbent = {std::move(improved), improvedValue};
+    tellImproved(improvedValue);
+  }
+
+  const bool spectralFits = spectralSeconds(problem, kSpectralShare * limit) > 0;
+  StopWatch main(watch,
+                 std::max((spectralFits ? 1 - kSpectralShare : 1) * limit - watch.seconds(), 1e-9));
+  end.outcome = runBranchAndBound(main, true);
+  if (!end.outcome.complete && spectralFits && !watch.fired()) {
+    end.spectral = spectralRobustBound(problem, limit - watch.seconds(), watch);
+  }
+  return end;
+}
+
+// The smallest over the scenarios of the fixed vertices' sum plus every
+// positive weight: no set is worth more.
+std::int64_t positiveSumBound(const RobustProblem& problem) {
+  std::int64_t bound = std::numeric_limits<std::int64_t>::max();
+  for (std::int32_t s = 0; s < problem.scenarioCount; ++s) {
+    std::int64_t sum = problem.fixedSums[static_cast<std::size_t>(s)];
+    for (std::int32_t v = 0; v < problem.vertexCount; ++v) {
+      sum += std::max<std::int64_t>(problem.weightsOf(v)[s], 0);
+    }
+    bound = std::min(bound, sum);
+  }
+  return problem.scenarioCount == 0 ? 0 : bound;
+}
+
+// Tells the observer, when there is one, how the solve goes, and keeps when
+// the incumbent was last improved.
+class SolveReporter {
+ public:
+  SolveReporter(const ExactObserver& observer, const StopWatch& watch, std::int64_t bound)
+      : observer_(observer), watch_(watch), bound_(bound) {}
+
+  void start(std::int64_t value) {
+    best_ = value;
+    tell(ExactProgress::Event::kStart, 0);
+  }
+  void improved(std::int64_t value, std::uint64_t nodes, ExactResult& result) {
+    if (value <= best_) return;
+    best_ = value;
+    result.bestSeconds = watch_.seconds();
+    result.bestNode = nodes;
+    tell(ExactProgress::Event::kImprovement, nodes);
+  }
+  void tick(std::uint64_t nodes) {
+    if (!observer_) return;
+    const auto now = std::chrono::steady_clock::now();
+    if (now - last_ < std::chrono::milliseconds(250)) return;
+    tell(ExactProgress::Event::kTick, nodes);
+  }
+  void end(const ExactResult& result) {
+    best_ = result.value;
+    bound_ = std::min(bound_, result.bound);
+    tell(ExactProgress::Event::kEnd, result.nodes);
+  }
+
+ private:
+  void tell(ExactProgress::Event event, std::uint64_t nodes) {
+    if (!observer_) return;
+    last_ = std::chrono::steady_clock::now();
+    observer_(ExactProgress{event, watch_.seconds(), nodes, best_, bound_});
+  }
+
+  const ExactObserver& observer_;
+  const StopWatch& watch_;
+  std::int64_t best_ = 0;
+  std::int64_t bound_;
+  std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
+};
+
 }  // namespace
 
 const char* exactStatusName(ExactStatus status) {
@@ -224,101 +357,76 @@ double relativeGap(const ExactResult& result) {
 ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
   StopWatch watch(options.timeLimitSeconds, options.stopFlag, options.nodeLimit);
   checkStartLists(graph, options.startLists);
+
+  // 1. The reduced instance.
   const RobustProblem problem = makeRobustProblem(graph, options.scenarios);
+  const std::int64_t sumBound = positiveSumBound(problem);
 
-  // 1. The first incumbent: greedy seeds and start lists, then local search.
-  Population lists = options.startLists;
-  if (options.scenarios.empty()) {
-    for (VertexList& seed : seedsByWeight(graph)) lists.push_back(std::move(seed));
-    for (VertexList& seed : seedsByWeightPerDegree(graph)) lists.push_back(std::move(seed));
-  }
-  LocalSearchOptions localSearch;
-  localSearch.seed = options.localSearchSeed;
-  localSearch.rounds =
-      options.localSearchRounds >= 0 ? options.localSearchRounds : problem.vertexCount;
-  localSearch.shouldStop = [&watch] { return watch.fired(); };
-  std::vector<std::int32_t> incumbent =
-      robustLocalSearch(problem, keptStarts(graph, problem, lists), localSearch);
-  std::int64_t incumbentValue = scenarioValue(problem, incumbent);
+  // 2. The first incumbent.
+  Incumbent incumbent = firstIncumbent(graph, problem, options, watch);
+  ExactResult result;
+  SolveReporter reporter(options.observer, watch, sumBound);
+  reporter.start(incumbent.value);
+  result.bestSeconds = watch.seconds();
 
-  // 2. Branch and bound over all kept vertices. Under a time limit it may not
-  // finish, and then the incumbent is the answer: when a first tenth of the
-  // time does not settle it, a tabu search (while it improves, up to 40% of
-  // the time) sets a better incumbent before the search goes on.
+  // 3. The branch and bound over all kept vertices, above the incumbent.
   const Weightings weightings = makeWeightings(problem);
   RobustBranchAndBound search(problem, weightings, sparse(problem));
-  std::vector<std::uint64_t> all(problem.words, 0);
-  for (std::int32_t v = 0; v < problem.vertexCount; ++v) {
-    all[static_cast<std::size_t>(v) >> 6] |= std::uint64_t{1} << (v & 63);
-  }
+  // Improvements are reported while the search runs; the canonical tie
+  // breaking of step 6 finds no better set.
+  search.onBetterSet([&](std::int64_t value) { reporter.improved(value, search.nodes(), result); });
+  watch.onCheck([&](std::uint64_t nodes) { reporter.tick(nodes); });
+  const std::vector<std::uint64_t> all = allVertices(problem);
   std::vector<std::int64_t> baseSums(static_cast<std::size_t>(weightings.count));
   weightings.weigh(problem.fixedSums.data(), baseSums.data());
-  // The search from the start, or on from where the last one was cut short.
-  auto runSearch = [&](StopWatch& until, bool goOn) {
+  // From the root, or on from where the last run was cut short; a better set
+  // found becomes the incumbent.
+  const auto runBranchAndBound = [&](StopWatch& until, bool resume) {
     const auto outcome =
-        goOn ? search.resume(incumbentValue, until)
-             : search.search(all.data(), baseSums.data(), incumbentValue, false, until);
-    if (search.found()) {
-      incumbent = search.bestSet();
-      incumbentValue = search.bestValue();
-    }
+        resume ? search.resume(incumbent.value, until)
+               : search.search(all.data(), baseSums.data(), incumbent.value, false, until);
+    if (search.found()) incumbent = {search.bestSet(), search.bestValue()};
     return outcome;
   };
-  RobustBranchAndBound::Outcome outcome;
-  std::optional<std::int64_t> spectral;
+
+  // 4. Under a time limit, in phases.
+  SearchEnd end;
   // A limit too far away for the clock is no limit.
   const double limit =
       options.timeLimitSeconds < StopWatch::kLongestLimitSeconds ? options.timeLimitSeconds : 0;
   if (limit > 0 && options.localSearchRounds < 0) {
-    StopWatch probe(watch, kProbeShare * limit);
-    outcome = runSearch(probe, false);
-    if (!outcome.complete && !watch.fired()) {
-      TabuSearchOptions tabu;
-      tabu.iterations = std::numeric_limits<std::int64_t>::max();
-      tabu.patience = kTabuPatience * problem.vertexCount;
-      tabu.shouldStop = [&watch, limit] {
-        return watch.fired() || watch.seconds() >= kTabuShare * limit;
-      };
-      tabu.seed = options.localSearchSeed + 1;
-      std::vector<std::int32_t> improved = robustTabuSearch(problem, incumbent, tabu);
-      if (scenarioValue(problem, improved) > incumbentValue) {
-        incumbent = improved;
-        incumbentValue = scenarioValue(problem, improved);
-      }
-      // The last share of the time is kept for the eigenvalue bound, used
-      // only when the search has not finished by then.
-      const bool spectralFits = spectralSeconds(problem, kSpectralShare * limit) > 0;
-      StopWatch main(
-          watch, std::max((spectralFits ? 1 - kSpectralShare : 1) * limit - watch.seconds(), 1e-9));
-      outcome = runSearch(main, true);
-      if (!outcome.complete && spectralFits && !watch.fired()) {
-        spectral = spectralRobustBound(problem, limit - watch.seconds(), watch);
-      }
-    }
+    end = searchInPhases(problem, options.localSearchSeed, limit, watch, incumbent,
+                         runBranchAndBound, [&](std::int64_t value) {
+                           reporter.improved(value, search.nodes(), result);
+                         });
   } else {
-    outcome = runSearch(watch, false);
+    end.outcome = runBranchAndBound(watch, false);
   }
-  ExactResult result;
+
+  // 5. How it ended, and the bound.
   // A search cut short by the share kept for the eigenvalue bound ended, in
   // effect, at the time limit.
-  result.status = outcome.complete              ? ExactStatus::kOptimal
+  result.status = end.outcome.complete          ? ExactStatus::kOptimal
                   : watch.fired(search.nodes()) ? watch.status()
                                                 : ExactStatus::kTimeLimit;
-  result.bound = incumbentValue;
-  if (!outcome.complete) {
-    result.bound =
-        std::max(incumbentValue, std::min(outcome.bound, spectral.value_or(outcome.bound)));
+  result.bound = incumbent.value;
+  if (!end.outcome.complete) {
+    result.bound = std::max(
+        incumbent.value,
+        std::min({end.outcome.bound, end.spectral.value_or(end.outcome.bound), sumBound}));
   }
 
-  // 3. The canonical one among the optimal sets.
+  // 6. The canonical one among the optimal sets.
   if (result.status == ExactStatus::kOptimal && options.canonicalTies) {
-    incumbent = canonicalSet(problem, weightings, search, watch, incumbent, incumbentValue);
+    incumbent.set =
+        canonicalSet(problem, weightings, search, watch, incumbent.set, incumbent.value);
   }
 
-  result.vertices = originalSet(problem, incumbent);
-  result.value = incumbentValue;
+  result.vertices = originalSet(problem, incumbent.set);
+  result.value = incumbent.value;
   result.nodes = search.nodes();
   result.seconds = watch.seconds();
+  reporter.end(result);
   return result;
 }
 

@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "exact/exact_status.h"
@@ -9,11 +10,30 @@
 
 namespace robust_mis {
 
+// What a solve tells its observer as it goes.
+struct ExactProgress {
+  enum class Event {
+    kStart,        // the first incumbent is known
+    kImprovement,  // the incumbent has just become strictly better
+    kTick,         // at a check of the stop conditions (every 1024 nodes, every
+                   // local search round), at most every quarter of a second
+    kEnd,          // the solve is over; value and bound are the result's
+  };
+  Event event = Event::kStart;
+  double seconds = 0;  // since solveExact began
+  std::uint64_t nodes = 0;
+  std::int64_t best = 0;
+  // No set is worth more: the sum bound at first, the result's at the end.
+  std::int64_t bound = 0;
+};
+
+using ExactObserver = std::function<void(const ExactProgress&)>;
+
 struct ExactOptions {
   // Wall-clock limit for the whole solve, local search included; 0 means none.
   // The closing bound may overrun it slightly: its refinement takes at most
   // 2 s or 5% of the time searched, and the eigenvalue bound's certificate a
-  // few matrix factorisations (under a second for 1000 vertices).
+  // few matrix factorisations (about a second in all for 2000 vertices).
   double timeLimitSeconds = 0;
   // When not null, polled during the solve (every 1024 search nodes, every
   // local search round, between the eigenvalue bound's steps); once it reads
@@ -46,6 +66,10 @@ struct ExactOptions {
   // weight in some chosen scenario are considered). This makes the set
   // independent of the search order, at the price of further searches.
   bool canonicalTies = false;
+  // Called at the start, on every improvement of the incumbent, now and then
+  // while the solve runs, and at the end. It only watches: the solve is the
+  // same with or without it.
+  ExactObserver observer;
 };
 
 struct ExactResult {
@@ -61,6 +85,10 @@ struct ExactResult {
   std::uint64_t nodes = 0;
   // Wall-clock seconds of the whole solve.
   double seconds = 0;
+  // When the set returned was found: seconds since the solve began and the
+  // nodes visited by then (0 when it is the first incumbent).
+  double bestSeconds = 0;
+  std::uint64_t bestNode = 0;
 };
 
 // (bound - value) / max(|value|, 1): 0 when optimal.
@@ -75,17 +103,21 @@ double relativeGap(const ExactResult& result);
 //   2. First incumbent: the best of the weight and weight-per-degree greedy
 //      seeds (all scenarios only), the start lists and the empty set, improved
 //      by robustLocalSearch.
-//   3. Branch and bound (RobustBranchAndBound): clique covers within the
-//      incumbent's budget under the most promising of the scenarios and their
-//      plain sum, conflicts among the cliques on sparse graphs (density below
-//      0.3), branching on what the cover leaves.
-//   4. Under a time limit (and automatic local search): when a tenth of the
-//      time does not finish the search, a longer local search improves the
-//      incumbent (while it improves, up to 40% of the time in all), and the
-//      branch and bound starts over with it. For up to kSpectralMaxVertices
-//      vertices the last 25% of the time is kept for an eigenvalue bound of
-//      the whole instance (spectralWeightBound), computed only when the
-//      search has not finished by then.
+//   3. Branch and bound (RobustBranchAndBound) for a set better than the
+//      incumbent: clique covers within the incumbent's budget under the most
+//      promising of the scenarios and their plain sum, conflicts among the
+//      cliques on sparse graphs (density below 0.3), branching on what the
+//      cover leaves. Each better set found becomes the incumbent.
+//   4. Under a time limit (and automatic local search), in phases: when a
+//      tenth of the time does not finish the search, a tabu search
+//      (robustTabuSearch, seeded with localSearchSeed + 1) improves the
+//      incumbent, until it stops improving (see localSearchRounds) or 40% of
+//      the time has passed; the branch and bound then resumes where it
+//      stopped, above the new incumbent's value, so nothing is searched
+//      twice. For up to kSpectralMaxVertices vertices the last 25% of the time
+//      is kept for an eigenvalue bound of the whole instance
+//      (spectralWeightBound), computed only when the search has not finished
+//      by then.
 //   5. When the limit, the flag or the node limit ends the search, the bound
 //      is the smallest valid one at hand: the open parts of the search,
 //      refined best first for a moment (at most 2 s or 5% of the time

@@ -1,13 +1,13 @@
 #pragma once
 
 #include <algorithm>
-#include <bit>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
 #include <vector>
 
 #include "exact/robust_problem.h"
+#include "model/bit_row.h"
 
 namespace robust_mis {
 
@@ -58,6 +58,14 @@ class LocalSearchState {
     change(v, false);
     if (logging_) log_.push_back(~v);
   }
+  // Puts outside vertex v in and its set neighbours out (the perturbation of
+  // both local searches), in the order of v's neighbour list.
+  void forceIn(std::int32_t v) {
+    for (const std::int32_t u : problem_.neighbours[static_cast<std::size_t>(v)]) {
+      if (contains(u)) remove(u);
+    }
+    add(v);
+  }
 
   // Starts logging the changes so that undo() can take them back.
   void beginRound() {
@@ -88,9 +96,10 @@ class LocalSearchState {
     const std::uint64_t* row = problem_.adjacencyRow(v);
     std::int32_t count = 0;
     for (std::size_t w = 0; w < problem_.words && count < limit; ++w) {
-      for (std::uint64_t x = row[w] & bits_[w]; x != 0 && count < limit; x &= x - 1) {
-        out[count++] = static_cast<std::int32_t>(w * 64) + std::countr_zero(x);
-      }
+      bits::forEachInWordWhile(w, row[w] & bits_[w], [&](std::int32_t u) {
+        out[count++] = u;
+        return count < limit;
+      });
     }
     return count;
   }
@@ -123,7 +132,11 @@ class LocalSearchState {
   void change(std::int32_t v, bool in) {
     const auto index = static_cast<std::size_t>(v);
     inSet_[index] = in ? 1 : 0;
-    bits_[index >> 6] ^= std::uint64_t{1} << (v & 63);
+    if (in) {
+      bits::set(bits_.data(), v);
+    } else {
+      bits::clear(bits_.data(), v);
+    }
     const std::int64_t* weights = problem_.weightsOf(v);
     for (std::size_t s = 0; s < k_; ++s) sums_[s] += in ? weights[s] : -weights[s];
     for (const std::int32_t u : problem_.neighbours[index]) {

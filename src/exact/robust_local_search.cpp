@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstdlib>
 
-#include "model/split_mix64.h"
 #include "exact/local_search_state.h"
+#include "model/split_mix64.h"
 
 namespace robust_mis {
 
@@ -84,10 +84,7 @@ std::vector<std::int32_t> robustLocalSearch(const RobustProblem& problem,
     for (std::int32_t f = 0; f < forced; ++f) {
       const std::int32_t v = pickOutside(state, n, random);
       if (v < 0) break;
-      for (const std::int32_t u : problem.neighbours[static_cast<std::size_t>(v)]) {
-        if (state.contains(u)) state.remove(u);
-      }
-      state.add(v);
+      state.forceIn(v);
     }
     descend(state, problem, random);
     const SetScore after = state.score();

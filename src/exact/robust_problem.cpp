@@ -1,10 +1,11 @@
 #include "exact/robust_problem.h"
 
 #include <algorithm>
-#include <bit>
 #include <numeric>
 #include <stdexcept>
 #include <string>
+
+#include "model/bit_row.h"
 
 namespace robust_mis {
 
@@ -76,7 +77,7 @@ RobustProblem makeRobustProblem(const Graph& graph, const std::vector<std::int32
   const auto count = static_cast<std::int32_t>(kept.size());
   problem.vertexCount = count;
   problem.originalVertex = kept;
-  problem.words = (static_cast<std::size_t>(count) + 63) / 64;
+  problem.words = bits::wordsFor(count);
   problem.adjacency.assign(problem.words * kept.size(), 0);
   problem.neighbours.resize(kept.size());
   problem.weights.resize(kept.size() * static_cast<std::size_t>(k));
@@ -90,17 +91,13 @@ RobustProblem makeRobustProblem(const Graph& graph, const std::vector<std::int32
     std::size_t degree = 0;
     for (std::int32_t b = 0; b < count; ++b) {
       if (b != a && graph.adjacency.test(original, kept[static_cast<std::size_t>(b)])) {
-        row[b >> 6] |= std::uint64_t{1} << (b & 63);
+        bits::set(row, b);
         ++degree;
       }
     }
     auto& neighbours = problem.neighbours[static_cast<std::size_t>(a)];
     neighbours.reserve(degree);
-    for (std::size_t i = 0; i < problem.words; ++i) {
-      for (std::uint64_t x = row[i]; x != 0; x &= x - 1) {
-        neighbours.push_back(static_cast<std::int32_t>(i * 64) + std::countr_zero(x));
-      }
-    }
+    bits::forEach(row, problem.words, [&](std::int32_t b) { neighbours.push_back(b); });
   }
   return problem;
 }

@@ -2,8 +2,8 @@
 
 #include <algorithm>
 
-#include "model/split_mix64.h"
 #include "exact/local_search_state.h"
+#include "model/split_mix64.h"
 
 namespace robust_mis {
 
@@ -91,11 +91,7 @@ std::vector<std::int32_t> robustTabuSearch(const RobustProblem& problem,
     if (iteration - phaseImproved > kStall) {
       for (int f = 0; f < kForced; ++f) {
         const auto v = static_cast<std::int32_t>(random.below(static_cast<std::uint64_t>(n)));
-        if (state.contains(v)) continue;
-        for (const std::int32_t u : problem.neighbours[static_cast<std::size_t>(v)]) {
-          if (state.contains(u)) state.remove(u);
-        }
-        state.add(v);
+        if (!state.contains(v)) state.forceIn(v);
       }
       phaseBest = state.score();
       phaseImproved = iteration;

@@ -1,11 +1,15 @@
 #include "exact/spectral_bound.h"
 
+#include <Eigen/Cholesky>
+#include <Eigen/Core>
+#include <Eigen/Eigenvalues>
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <limits>
-#include <numeric>
 #include <utility>
+
+#include "model/bit_row.h"
 
 namespace robust_mis {
 
@@ -23,19 +27,6 @@ constexpr double kDecay = 0.02;
 constexpr double kMomentum = 0.9;
 
 using Clock = std::chrono::steady_clock;
-
-// For the certificate's factorisations.
-class DenseSymmetric {
- public:
-  explicit DenseSymmetric(std::size_t n) : n_(n), values_(n * n, 0.0) {}
-  double& at(std::size_t i, std::size_t j) { return values_[i * n_ + j]; }
-  double at(std::size_t i, std::size_t j) const { return values_[i * n_ + j]; }
-  std::size_t size() const { return n_; }
-
- private:
-  std::size_t n_;
-  std::vector<double> values_;
-};
 
 // M = q q' + C, where C is 0 off the edges and x_e - q_i q_j on edge e = {i, j}:
 // the matrix of the bound with edge entries x, multiplied in O(n + edges)
@@ -59,7 +50,7 @@ class RankOnePlusEdges {
     for (std::size_t e = 0; e < edges.size(); ++e) {
       const auto [i, j] = edges[e];
       for (const auto& [from, to] : {std::pair{i, j}, std::pair{j, i}}) {
-        column_[at[from]] = to;
+        column_[at[from]] = static_cast<Eigen::Index>(to);
         edgeOf_[at[from]] = e;
         product_[at[from]++] = q_[i] * q_[j];
       }
@@ -76,10 +67,10 @@ class RankOnePlusEdges {
     }
   }
 
-  void multiply(const std::vector<double>& x, std::vector<double>& y) const {
+  void multiply(const Eigen::VectorXd& x, Eigen::VectorXd& y) const {
     const std::size_t n = q_.size();
     double qx = 0;
-    for (std::size_t i = 0; i < n; ++i) qx += q_[i] * x[i];
+    for (std::size_t i = 0; i < n; ++i) qx += q_[i] * x[static_cast<Eigen::Index>(i)];
     for (std::size_t i = 0; i < n; ++i) {
       // Four partial sums, so that the row's additions overlap.
       double sum[4] = {0, 0, 0, 0};
@@ -89,7 +80,7 @@ class RankOnePlusEdges {
         for (std::size_t u = 0; u < 4; ++u) sum[u] += coefficient_[p + u] * x[column_[p + u]];
       }
       for (; p < end; ++p) sum[0] += coefficient_[p] * x[column_[p]];
-      y[i] = q_[i] * qx + ((sum[0] + sum[1]) + (sum[2] + sum[3]));
+      y[static_cast<Eigen::Index>(i)] = q_[i] * qx + ((sum[0] + sum[1]) + (sum[2] + sum[3]));
     }
   }
 
@@ -97,130 +88,52 @@ class RankOnePlusEdges {
   std::vector<double> q_;
   // By row, the edge entries of C: columns, edges and q_i q_j.
   std::vector<std::size_t> start_;
-  std::vector<std::size_t> column_;
+  std::vector<Eigen::Index> column_;
   std::vector<std::size_t> edgeOf_;
   std::vector<double> product_;
   std::vector<double> coefficient_;
   std::vector<double> entries_;
 };
 
-double dot(const std::vector<double>& a, const std::vector<double>& b) {
-  return std::inner_product(a.begin(), a.end(), b.begin(), 0.0);
-}
-
-// The eigenvalues and eigenvectors of a small symmetric matrix (row-major,
-// m x m) by cyclic Jacobi rotations; `vectors` gets the eigenvectors as
-// columns.
-void jacobi(std::vector<double>& a, std::vector<double>& vectors, std::size_t m) {
-  vectors.assign(m * m, 0.0);
-  for (std::size_t i = 0; i < m; ++i) vectors[i * m + i] = 1.0;
-  for (int sweep = 0; sweep < 100; ++sweep) {
-    double off = 0;
-    for (std::size_t p = 0; p < m; ++p) {
-      for (std::size_t q = p + 1; q < m; ++q) off += a[p * m + q] * a[p * m + q];
-    }
-    if (off < 1e-22) return;
-    for (std::size_t p = 0; p < m; ++p) {
-      for (std::size_t q = p + 1; q < m; ++q) {
-        const double apq = a[p * m + q];
-        if (std::fabs(apq) < 1e-300) continue;
-        const double theta = (a[q * m + q] - a[p * m + p]) / (2 * apq);
-        const double t =
-            (theta >= 0 ? 1.0 : -1.0) / (std::fabs(theta) + std::sqrt(theta * theta + 1));
-        const double c = 1 / std::sqrt(t * t + 1);
-        const double s = t * c;
-        for (std::size_t r = 0; r < m; ++r) {
-          const double arp = a[r * m + p];
-          const double arq = a[r * m + q];
-          a[r * m + p] = c * arp - s * arq;
-          a[r * m + q] = s * arp + c * arq;
-        }
-        for (std::size_t r = 0; r < m; ++r) {
-          const double apr = a[p * m + r];
-          const double aqr = a[q * m + r];
-          a[p * m + r] = c * apr - s * aqr;
-          a[q * m + r] = s * apr + c * aqr;
-        }
-        for (std::size_t r = 0; r < m; ++r) {
-          const double vrp = vectors[r * m + p];
-          const double vrq = vectors[r * m + q];
-          vectors[r * m + p] = c * vrp - s * vrq;
-          vectors[r * m + q] = s * vrp + c * vrq;
-        }
-      }
-    }
-  }
-}
-
 // An estimate of the largest eigenvalue of `matrix` and its unit
 // eigenvector, by Lanczos iterations from `start` with full
-// reorthogonalisation.
-double largestEigenpair(const RankOnePlusEdges& matrix, const std::vector<double>& start,
-                        std::vector<double>& vector) {
-  const std::size_t n = matrix.size();
-  std::vector<std::vector<double>> basis;
-  std::vector<double> alpha;
-  std::vector<double> beta;
-  std::vector<double> q = start;
-  const double length = std::sqrt(dot(q, q));
-  for (double& x : q) x /= length;
-  std::vector<double> w(n);
-  for (int step = 0; step < kLanczosSteps && step < static_cast<int>(n); ++step) {
-    basis.push_back(q);
+// reorthogonalisation; the eigenpair of the small tridiagonal matrix they
+// build comes from Eigen.
+double largestEigenpair(const RankOnePlusEdges& matrix, const Eigen::VectorXd& start,
+                        Eigen::VectorXd& vector) {
+  const auto n = static_cast<Eigen::Index>(matrix.size());
+  const Eigen::Index most = std::min<Eigen::Index>(kLanczosSteps, n);
+  Eigen::MatrixXd basis(n, most);
+  Eigen::VectorXd alpha(most);
+  Eigen::VectorXd beta(most);
+  Eigen::VectorXd q = start.normalized();
+  Eigen::VectorXd w(n);
+  Eigen::Index m = 0;
+  while (m < most) {
+    basis.col(m) = q;
     matrix.multiply(q, w);
-    alpha.push_back(dot(w, q));
-    for (const auto& b : basis) {
-      const double d = dot(w, b);
-      for (std::size_t i = 0; i < n; ++i) w[i] -= d * b[i];
-    }
-    const double norm = std::sqrt(dot(w, w));
-    if (norm < 1e-9 * std::fabs(alpha.back()) + 1e-300) break;
-    beta.push_back(norm);
-    for (std::size_t i = 0; i < n; ++i) q[i] = w[i] / norm;
+    alpha[m] = w.dot(q);
+    ++m;
+    for (Eigen::Index b = 0; b < m; ++b) w -= w.dot(basis.col(b)) * basis.col(b);
+    const double norm = w.norm();
+    if (norm < 1e-9 * std::fabs(alpha[m - 1]) + 1e-300) break;
+    beta[m - 1] = norm;
+    q = w / norm;
   }
-  const std::size_t m = alpha.size();
-  std::vector<double> tridiagonal(m * m, 0.0);
-  for (std::size_t i = 0; i < m; ++i) {
-    tridiagonal[i * m + i] = alpha[i];
-    if (i + 1 < m) tridiagonal[i * m + i + 1] = tridiagonal[(i + 1) * m + i] = beta[i];
-  }
-  std::vector<double> vectors;
-  jacobi(tridiagonal, vectors, m);
-  std::size_t top = 0;
-  for (std::size_t i = 1; i < m; ++i) {
-    if (tridiagonal[i * m + i] > tridiagonal[top * m + top]) top = i;
-  }
-  vector.assign(n, 0.0);
-  for (std::size_t j = 0; j < m; ++j) {
-    for (std::size_t i = 0; i < n; ++i) vector[i] += vectors[j * m + top] * basis[j][i];
-  }
-  const double norm = std::sqrt(dot(vector, vector));
-  for (double& x : vector) x /= norm;
-  return tridiagonal[top * m + top];
+  Eigen::SelfAdjointEigenSolver<Eigen::MatrixXd> tridiagonal;
+  tridiagonal.computeFromTridiagonal(alpha.head(m), beta.head(m - 1), Eigen::ComputeEigenvectors);
+  Eigen::Index top = 0;
+  const double largest = tridiagonal.eigenvalues().maxCoeff(&top);
+  vector = (basis.leftCols(m) * tridiagonal.eigenvectors().col(top)).normalized();
+  return largest;
 }
 
 // True when t I - matrix has a Cholesky factorisation with positive pivots.
-// Sets `trace` to the trace of t I - matrix.
-bool choleskyPositive(const DenseSymmetric& matrix, double t, double& trace) {
-  const std::size_t n = matrix.size();
-  std::vector<double> l(n * n, 0.0);
-  trace = 0;
-  for (std::size_t i = 0; i < n; ++i) trace += t - matrix.at(i, i);
-  for (std::size_t j = 0; j < n; ++j) {
-    double pivot = t - matrix.at(j, j);
-    const double* rowJ = l.data() + j * n;
-    for (std::size_t p = 0; p < j; ++p) pivot -= rowJ[p] * rowJ[p];
-    if (!(pivot > 0)) return false;
-    const double root = std::sqrt(pivot);
-    l[j * n + j] = root;
-    for (std::size_t i = j + 1; i < n; ++i) {
-      double value = -matrix.at(i, j);
-      const double* rowI = l.data() + i * n;
-      for (std::size_t p = 0; p < j; ++p) value -= rowI[p] * rowJ[p];
-      l[i * n + j] = value / root;
-    }
-  }
-  return true;
+bool choleskyPositive(Eigen::LLT<Eigen::MatrixXd>& factor, const Eigen::MatrixXd& matrix,
+                      double t) {
+  factor.compute(t * Eigen::MatrixXd::Identity(matrix.rows(), matrix.cols()) - matrix);
+  // Eigen stops at a pivot of 0 or less; a NaN pivot fails the second test.
+  return factor.info() == Eigen::Success && (factor.matrixLLT().diagonal().array() > 0).all();
 }
 
 }  // namespace
@@ -232,25 +145,24 @@ std::optional<std::int64_t> spectralWeightBound(const RobustProblem& problem,
   const std::int32_t count = problem.vertexCount;
   if (count == 0) return 0;
   if (count > kSpectralMaxVertices) return std::nullopt;
-  const auto n = static_cast<std::size_t>(count);
   const auto start = Clock::now();
 
   // 1. M with the fixed entries, and 0 on the edges.
-  std::vector<double> root(n);
-  for (std::size_t i = 0; i < n; ++i) root[i] = std::sqrt(std::max(weights[i], 0.0));
-  std::vector<std::pair<std::size_t, std::size_t>> edges;
-  for (std::size_t i = 0; i < n; ++i) {
-    const std::uint64_t* row = problem.adjacencyRow(static_cast<std::int32_t>(i));
-    for (std::size_t j = i + 1; j < n; ++j) {
-      if ((row[j >> 6] >> (j & 63)) & 1u) edges.emplace_back(i, j);
-    }
+  Eigen::VectorXd root(count);
+  for (Eigen::Index i = 0; i < count; ++i) {
+    root[i] = std::sqrt(std::max(weights[static_cast<std::size_t>(i)], 0.0));
   }
-  RankOnePlusEdges form(root, edges);
+  std::vector<std::pair<std::size_t, std::size_t>> edges;
+  for (std::int32_t i = 0; i < count; ++i) {
+    bits::forEach(problem.adjacencyRow(i), problem.words, [&](std::int32_t j) {
+      if (j > i) edges.emplace_back(static_cast<std::size_t>(i), static_cast<std::size_t>(j));
+    });
+  }
+  RankOnePlusEdges form(std::vector<double>(root.begin(), root.end()), edges);
 
   // 2. Subgradient steps on the edge entries, keeping the best ones.
-  std::vector<double> vector;
-  std::vector<double> from(n, 1.0);
-  double best = largestEigenpair(form, from, vector);
+  Eigen::VectorXd vector;
+  double best = largestEigenpair(form, Eigen::VectorXd::Ones(count), vector);
   std::vector<double>& entries = form.entries();
   std::vector<double> bestEntries = entries;
   std::vector<double> direction(edges.size(), 0.0);
@@ -259,41 +171,40 @@ std::optional<std::int64_t> spectralWeightBound(const RobustProblem& problem,
     if (stopped()) return std::nullopt;
     const double length = kStep * best / (1.0 + kDecay * step);
     for (std::size_t e = 0; e < edges.size(); ++e) {
-      const auto [i, j] = edges[e];
+      const auto i = static_cast<Eigen::Index>(edges[e].first);
+      const auto j = static_cast<Eigen::Index>(edges[e].second);
       direction[e] = kMomentum * direction[e] + (1 - kMomentum) * 2 * vector[i] * vector[j];
       entries[e] -= length * direction[e];
     }
     form.refresh();
-    from = vector;
+    const Eigen::VectorXd from = vector;
     const double estimate = largestEigenpair(form, from, vector);
     if (estimate < best) {
       best = estimate;
       bestEntries = entries;
     }
   }
-  DenseSymmetric matrix(n);
-  for (std::size_t i = 0; i < n; ++i) {
-    for (std::size_t j = 0; j < n; ++j) matrix.at(i, j) = root[i] * root[j];
-  }
+  Eigen::MatrixXd matrix = root * root.transpose();
   for (std::size_t e = 0; e < edges.size(); ++e) {
-    const auto [i, j] = edges[e];
-    matrix.at(i, j) = bestEntries[e];
-    matrix.at(j, i) = bestEntries[e];
+    const auto i = static_cast<Eigen::Index>(edges[e].first);
+    const auto j = static_cast<Eigen::Index>(edges[e].second);
+    matrix(i, j) = bestEntries[e];
+    matrix(j, i) = bestEntries[e];
   }
 
   // 3. Certify: if t I - M factors, M's eigenvalues are below t, up to the
-  // factorisation's rounding, which a margin of 4 (n + 1) eps trace covers.
-  // Lanczos estimates fall short when the top eigenvalues crowd together, so
-  // t is found by doubling a relative step, then bisection.
+  // factorisation's rounding, which a margin of 4 (n + 1) eps trace(t I - M)
+  // covers. Lanczos estimates fall short when the top eigenvalues crowd
+  // together, so t is found by doubling a relative step, then bisection.
   const double epsilon = std::numeric_limits<double>::epsilon();
-  double trace = 0;
+  Eigen::LLT<Eigen::MatrixXd> factor(count);
   double low = best;
   double high = 0;
   // The step grows by an exact power of two, so the loop ends after five rounds.
   // NOLINTNEXTLINE(clang-analyzer-security.FloatLoopCounter,cert-flp30-c)
   for (double step = 1e-4; step < 1; step *= 8) {
     if (stopped()) return std::nullopt;
-    if (choleskyPositive(matrix, best * (1 + step), trace)) {
+    if (choleskyPositive(factor, matrix, best * (1 + step))) {
       high = best * (1 + step);
       break;
     }
@@ -302,15 +213,14 @@ std::optional<std::int64_t> spectralWeightBound(const RobustProblem& problem,
   if (high == 0) return std::nullopt;
   for (int halving = 0; halving < kHalvings && !stopped(); ++halving) {
     const double middle = (low + high) / 2;
-    double middleTrace = 0;
-    if (choleskyPositive(matrix, middle, middleTrace)) {
+    if (choleskyPositive(factor, matrix, middle)) {
       high = middle;
-      trace = middleTrace;
     } else {
       low = middle;
     }
   }
-  const double bound = high + 4 * static_cast<double>(n + 1) * epsilon * trace;
+  const double trace = static_cast<double>(count) * high - matrix.trace();
+  const double bound = high + 4 * static_cast<double>(count + 1) * epsilon * trace;
   return static_cast<std::int64_t>(std::ceil(bound));
 }
 

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <chrono>
 #include <cstdint>
+#include <functional>
+#include <utility>
 
 #include "exact/exact_status.h"
 
@@ -35,9 +37,14 @@ class StopWatch {
     parent_ = &parent;
   }
 
+  // Called at every check that finds the watch not yet fired, with the nodes
+  // given to it (a slice's checks reach its parent's).
+  void onCheck(std::function<void(std::uint64_t nodes)> tell) { onCheck_ = std::move(tell); }
+
   // Checks the parent, the flag, the node count and the clock, in that order.
   bool fired(std::uint64_t nodes = 0) {
     if (status_ != ExactStatus::kOptimal) return true;
+    if (onCheck_ && parent_ == nullptr) onCheck_(nodes);
     if (parent_ != nullptr && parent_->fired(nodes)) {
       status_ = parent_->status();
     } else if (flag_ != nullptr && flag_->load(std::memory_order_relaxed)) {
@@ -62,6 +69,7 @@ class StopWatch {
   bool limited_;
   std::uint64_t nodeLimit_;
   ExactStatus status_ = ExactStatus::kOptimal;
+  std::function<void(std::uint64_t)> onCheck_;
 };
 
 }  // namespace robust_mis

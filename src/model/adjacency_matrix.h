@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "model/bit_row.h"
+
 namespace robust_mis {
 
 // A packed n x n bit matrix: one bit per ordered vertex pair, rows padded to
@@ -14,18 +16,17 @@ class AdjacencyMatrix {
   AdjacencyMatrix() = default;
   explicit AdjacencyMatrix(std::int32_t vertexCount)
       : size_(vertexCount),
-        wordsPerRow_((static_cast<std::size_t>(vertexCount) + 63) / 64),
+        wordsPerRow_(bits::wordsFor(vertexCount)),
         bits_(wordsPerRow_ * static_cast<std::size_t>(vertexCount), 0) {}
 
   std::int32_t size() const { return size_; }
   std::size_t wordsPerRow() const { return wordsPerRow_; }
 
   bool test(std::int32_t row, std::int32_t column) const {
-    return (rowWords(row)[column >> 6] >> (column & 63)) & 1u;
+    return bits::test(rowWords(row), column);
   }
   void set(std::int32_t row, std::int32_t column) {
-    bits_[static_cast<std::size_t>(row) * wordsPerRow_ + (column >> 6)] |=
-        std::uint64_t{1} << (column & 63);
+    bits::set(bits_.data() + static_cast<std::size_t>(row) * wordsPerRow_, column);
   }
   const std::uint64_t* rowWords(std::int32_t row) const {
     return bits_.data() + static_cast<std::size_t>(row) * wordsPerRow_;

@@ -50,4 +50,22 @@ void forEach(const std::uint64_t* row, std::size_t words, Visit&& visit) {
   for (std::size_t i = 0; i < words; ++i) forEachInWord(i, row[i], visit);
 }
 
+// Calls visit(v), which returns whether to go on, for the vertices of the word
+// `word` holding `bits` in increasing order until it returns false. True when
+// every vertex was visited.
+template <class Visit>
+bool forEachInWordWhile(std::size_t word, std::uint64_t bits, Visit&& visit) {
+  for (; bits != 0; bits &= bits - 1) {
+    if (!visit(lowestVertex(word, bits))) return false;
+  }
+  return true;
+}
+
+// The number of vertices in the row's `words` words.
+inline std::size_t count(const std::uint64_t* row, std::size_t words) {
+  std::size_t total = 0;
+  for (std::size_t i = 0; i < words; ++i) total += static_cast<std::size_t>(std::popcount(row[i]));
+  return total;
+}
+
 }  // namespace robust_mis::bits

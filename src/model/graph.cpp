@@ -66,7 +66,6 @@ Graph::Graph(const std::string& fileName) : Graph(fromText(readTextFile(fileName
 Graph Graph::fromText(std::string_view text, const std::string& fileName) {
   Graph graph;
   graph.fileName = fileName;
-  graph.fillSwitch = -1;
   ItemScanner scanner(text, fileName);
 
   // 1. Header.

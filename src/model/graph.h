@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,18 +9,6 @@
 #include "model/vertex_list.h"
 
 namespace robust_mis {
-
-class Graph;
-
-// The four operator slots through which the search and the operators reach one
-// another. Each is called with the graph and the operator's own arguments and
-// returns its result by value.
-using SeedHook = std::function<Population(const Graph&)>;
-using CrossoverHook =
-    std::function<VertexList(const Graph&, const VertexList& parentA, const VertexList& parentB)>;
-// The repair may reorder the list it is given; callers replace it with the result.
-using RepairHook = std::function<VertexList(const Graph&, VertexList& list)>;
-using MutationHook = std::function<VertexList(const Graph&, VertexList list)>;
 
 // Largest vertex count an instance may announce. The adjacency bit matrix
 // takes n^2 bits, so 65536 vertices already need 512 MiB; a larger header is
@@ -38,9 +25,9 @@ inline constexpr std::int32_t kMaxScenarioCount = 65536;
 inline constexpr std::int32_t kMaxEdgeCount = 1073741823;
 
 // The problem instance: the graph as a packed adjacency bit matrix, the weight
-// of every vertex in every scenario and the degree of every vertex, together
-// with the operator slots. Loaded once from the instance file; afterwards only
-// the slots are written, once, when a search installs its operators.
+// of every vertex in every scenario and the degree of every vertex. Loaded
+// once from the instance file and only read afterwards: the search and its
+// operators take it as const Graph&.
 //
 // Instance file: white-space separated items, line structure free:
 //   vertexCount edgeCount scenarioCount
@@ -52,7 +39,7 @@ inline constexpr std::int32_t kMaxEdgeCount = 1073741823;
 // weight row is read.
 class Graph {
  public:
-  // An empty graph: no name, no vertices, counts and fillSwitch 0, empty slots.
+  // An empty graph: no name, no vertices, all counts 0.
   Graph() = default;
 
   // Loads the named instance file. Throws InputError when the file cannot be
@@ -71,12 +58,6 @@ class Graph {
   std::int32_t vertexCount = 0;
   std::int32_t edgeCount = 0;
   std::int32_t scenarioCount = 0;
-  // -1 after loading; the population fill stage runs only when it is 0 or more.
-  std::int32_t fillSwitch = 0;
-  SeedHook seedHook;
-  CrossoverHook crossoverHook;
-  RepairHook repairHook;
-  MutationHook mutationHook;
   AdjacencyMatrix adjacency;
   // scenarioWeights[s][v]: the weight of vertex v in scenario s.
   std::vector<std::vector<std::int32_t>> scenarioWeights;

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "model/adjacency_matrix.h"
+#include "model/bit_row.h"
 
 namespace robust_mis {
 
@@ -14,18 +15,13 @@ namespace robust_mis {
 class VertexSet {
  public:
   VertexSet() = default;
-  explicit VertexSet(std::int32_t vertexCount)
-      : words_((static_cast<std::size_t>(vertexCount) + 63) / 64, 0) {}
+  explicit VertexSet(std::int32_t vertexCount) : words_(bits::wordsFor(vertexCount), 0) {}
 
-  void resize(std::int32_t vertexCount) {
-    words_.assign((static_cast<std::size_t>(vertexCount) + 63) / 64, 0);
-  }
+  void resize(std::int32_t vertexCount) { words_.assign(bits::wordsFor(vertexCount), 0); }
   void clear() { std::fill(words_.begin(), words_.end(), 0); }
-  void insert(std::int32_t v) { words_[static_cast<std::size_t>(v) >> 6] |= bit(v); }
-  void erase(std::int32_t v) { words_[static_cast<std::size_t>(v) >> 6] &= ~bit(v); }
-  bool contains(std::int32_t v) const {
-    return (words_[static_cast<std::size_t>(v) >> 6] & bit(v)) != 0;
-  }
+  void insert(std::int32_t v) { bits::set(words_.data(), v); }
+  void erase(std::int32_t v) { bits::clear(words_.data(), v); }
+  bool contains(std::int32_t v) const { return bits::test(words_.data(), v); }
 
   // True when row `v` of the matrix has the bit of some member set.
   bool meetsRow(const AdjacencyMatrix& adjacency, std::int32_t v) const {
@@ -39,7 +35,6 @@ class VertexSet {
   const std::vector<std::uint64_t>& words() const { return words_; }
 
  private:
-  static std::uint64_t bit(std::int32_t v) { return std::uint64_t{1} << (v & 63); }
   std::vector<std::uint64_t> words_;
 };
 

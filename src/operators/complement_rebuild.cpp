@@ -3,14 +3,16 @@
 #include <vector>
 
 #include "construct/ranked_greedy.h"
+#include "construct/weight_per_degree.h"
+#include "model/bit_row.h"
 #include "model/vertex_set.h"
 
 namespace robust_mis {
 
-// The member comes by value: the signature is the one the mutation slot and
+// The member comes by value: the signature is the one the mutation hook and
 // the fill stage's operator table share (a copy of the member in).
 // NOLINTNEXTLINE(performance-unnecessary-value-param)
-VertexList complementRebuild(const Graph& graph, VertexList list) {
+VertexList complementRebuild(const Graph& graph, VertexList list, const RepairHook& repair) {
   thread_local VertexSet members;
   members.resize(graph.vertexCount);
   for (const std::int32_t v : list) members.insert(v);
@@ -26,26 +28,15 @@ VertexList complementRebuild(const Graph& graph, VertexList list) {
     // The free degree subtracts one per list entry adjacent to v.
     std::int32_t freeDegree = graph.degree[static_cast<std::size_t>(v)];
     const std::uint64_t* row = graph.adjacency.rowWords(v);
-    for (const std::int32_t u : list) {
-      freeDegree -= static_cast<std::int32_t>((row[u >> 6] >> (u & 63)) & 1u);
-    }
-    const std::int32_t totalWeight = graph.totalWeight[static_cast<std::size_t>(v)];
-    // The rounding rule is part of the scores' definition (ties and negative
-    // quotients included), so it is kept as written rather than std::lround.
-    // NOLINTBEGIN(bugprone-incorrect-roundings)
-    const std::int32_t score =
-        freeDegree != 0 ? static_cast<std::int32_t>(static_cast<double>(totalWeight) /
-                                                        static_cast<double>(freeDegree) +
-                                                    0.5)
-                        : totalWeight;
-    // NOLINTEND(bugprone-incorrect-roundings)
+    for (const std::int32_t u : list) freeDegree -= bits::test(row, u) ? 1 : 0;
     outside.push_back(v);
-    scores.push_back(score);
+    scores.push_back(
+        weightPerDegreeKey(graph.totalWeight[static_cast<std::size_t>(v)], freeDegree));
   }
 
   // 2-3. Greedy over the outside vertices, completed by the repair.
   VertexList greedy = rankedGreedy(graph, std::move(outside), std::move(scores));
-  return graph.repairHook(graph, greedy);
+  return repair(graph, greedy);
 }
 
 }  // namespace robust_mis

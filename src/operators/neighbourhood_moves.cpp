@@ -18,9 +18,10 @@ namespace {
 // The common body of swapToLighter and swapToHeavier: `replaces(w, b)` says
 // whether a vertex of weight w takes the place of a member of weight b.
 template <typename Replaces>
-VertexList swapByWeight(const Graph& graph, VertexList list, Replaces replaces) {
+VertexList swapByWeight(const Graph& graph, VertexList list, const RepairHook& repair,
+                        Replaces replaces) {
   // A draw modulo an empty list's length would be undefined.
-  if (list.empty()) return graph.repairHook(graph, list);
+  if (list.empty()) return repair(graph, list);
   assert(graph.scenarioCount >= 1);
 
   // 1-2. Scenario first, then position.
@@ -38,22 +39,22 @@ VertexList swapByWeight(const Graph& graph, VertexList list, Replaces replaces) 
   }
 
   // 4.
-  return graph.repairHook(graph, list);
+  return repair(graph, list);
 }
 
 }  // namespace
 
-VertexList swapToLighter(const Graph& graph, VertexList list) {
-  return swapByWeight(graph, std::move(list),
+VertexList swapToLighter(const Graph& graph, VertexList list, const RepairHook& repair) {
+  return swapByWeight(graph, std::move(list), repair,
                       [](std::int32_t weight, std::int32_t member) { return weight < member; });
 }
 
-VertexList swapToHeavier(const Graph& graph, VertexList list) {
-  return swapByWeight(graph, std::move(list),
+VertexList swapToHeavier(const Graph& graph, VertexList list, const RepairHook& repair) {
+  return swapByWeight(graph, std::move(list), repair,
                       [](std::int32_t weight, std::int32_t member) { return weight > member; });
 }
 
-VertexList exchangeRandomVertex(const Graph& graph, VertexList list) {
+VertexList exchangeRandomVertex(const Graph& graph, VertexList list, const RepairHook& repair) {
   const std::int32_t n = graph.vertexCount;
   VertexSet members(n);
   for (const std::int32_t v : list) members.insert(v);
@@ -66,7 +67,7 @@ VertexList exchangeRandomVertex(const Graph& graph, VertexList list) {
     if (members.contains(v)) ++reachableMembers;
   }
   if (reachableMembers == 0 || reachableMembers == reachable) {
-    return graph.repairHook(graph, list);
+    return repair(graph, list);
   }
 
   // 1-2. a is drawn once; only b is redrawn until exactly one is a member.
@@ -80,12 +81,12 @@ VertexList exchangeRandomVertex(const Graph& graph, VertexList list) {
   list.push_back(joining);
 
   // 4.
-  return graph.repairHook(graph, list);
+  return repair(graph, list);
 }
 
-VertexList improveWeakestVertex(const Graph& graph, VertexList list) {
+VertexList improveWeakestVertex(const Graph& graph, VertexList list, const RepairHook& repair) {
   // An empty list has no lightest member.
-  if (list.empty()) return graph.repairHook(graph, list);
+  if (list.empty()) return repair(graph, list);
   const std::int32_t n = graph.vertexCount;
 
   // 1. The best value starts at 0, not at the base value.
@@ -144,10 +145,10 @@ VertexList improveWeakestVertex(const Graph& graph, VertexList list) {
   }
 
   // 3.
-  if (bestValue > baseValue) list = graph.repairHook(graph, best);
+  if (bestValue > baseValue) list = repair(graph, best);
 
   // 4.
-  return graph.repairHook(graph, list);
+  return repair(graph, list);
 }
 
 }  // namespace robust_mis

@@ -1,11 +1,12 @@
 #pragma once
 
+#include "construct/repair.h"
 #include "model/graph.h"
 
 namespace robust_mis {
 
 // Four local moves used by the population fill stage. Each takes its own copy
-// of a vertex list, changes it, and returns what graph.repairHook makes of it.
+// of a vertex list, changes it, and returns what `repair` makes of it.
 // The list handed to the repair may hold a vertex twice or two adjacent
 // vertices; the repair settles both. Every draw of a move is one randomDraw()
 // taken modulo the stated number (a plain modulo, so a position or vertex
@@ -21,12 +22,12 @@ namespace robust_mis {
 //      is lighter the list stays as it was.
 //   4. Return the repair of the list.
 // An empty list takes no draw and goes to the repair unchanged.
-VertexList swapToLighter(const Graph& graph, VertexList list);
+VertexList swapToLighter(const Graph& graph, VertexList list, const RepairHook& repair);
 
 // swapToLighter with "strictly heavier" in step 3: the lowest-numbered vertex
 // heavier than the member at p in scenario s takes position p. The vertex
 // found may already be a member; the list then holds it twice until the repair.
-VertexList swapToHeavier(const Graph& graph, VertexList list);
+VertexList swapToHeavier(const Graph& graph, VertexList list, const RepairHook& repair);
 
 // One member leaves and one non-member joins.
 //   1. Draw a, then b: each randomDraw() % vertexCount.
@@ -42,7 +43,7 @@ VertexList swapToHeavier(const Graph& graph, VertexList list);
 // Otherwise (an empty list, a list of every vertex, and on graphs beyond 32768
 // vertices a list holding all or none of the reachable ones) the move takes no
 // draw and the list goes to the repair unchanged.
-VertexList exchangeRandomVertex(const Graph& graph, VertexList list);
+VertexList exchangeRandomVertex(const Graph& graph, VertexList list, const RepairHook& repair);
 
 // Tries, for each scenario, to replace the list's lightest member by a heavier
 // vertex whose only neighbour in the list is that member. Takes no draw of its
@@ -66,6 +67,6 @@ VertexList exchangeRandomVertex(const Graph& graph, VertexList list);
 //   4. Return the repair of the list: one repair call without an improvement,
 //      two with one.
 // An empty list goes to the repair unchanged, once.
-VertexList improveWeakestVertex(const Graph& graph, VertexList list);
+VertexList improveWeakestVertex(const Graph& graph, VertexList list, const RepairHook& repair);
 
 }  // namespace robust_mis

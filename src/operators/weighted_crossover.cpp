@@ -17,7 +17,9 @@ enum Mark : std::int8_t { kNeither = 0, kOnlyA = -1, kOnlyB = 2, kBoth = 1 };
 double parentScore(const Graph& graph, const VertexList& parent) {
   double score = 0.0;
   for (const auto& weights : graph.scenarioWeights) {
-    for (const std::int32_t u : parent) score += static_cast<double>(weights[static_cast<std::size_t>(u)]);
+    for (const std::int32_t u : parent) {
+      score += static_cast<double>(weights[static_cast<std::size_t>(u)]);
+    }
   }
   for (const std::int32_t u : parent) {
     const std::int32_t degree = graph.degree[static_cast<std::size_t>(u)];
@@ -48,7 +50,7 @@ void checkInRange(const Graph& graph, const VertexList& parent) {
 }  // namespace
 
 VertexList weightedCrossover(const Graph& graph, const VertexList& parentA,
-                             const VertexList& parentB) {
+                             const VertexList& parentB, const RepairHook& repair) {
   checkInRange(graph, parentA);
   checkInRange(graph, parentB);
 
@@ -105,7 +107,7 @@ VertexList weightedCrossover(const Graph& graph, const VertexList& parentA,
   skipRandomDraws(static_cast<std::uint32_t>(graph.vertexCount - next));
 
   // 5. Repair.
-  return graph.repairHook(graph, child);
+  return repair(graph, child);
 }
 
 }  // namespace robust_mis

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "construct/repair.h"
 #include "model/graph.h"
 
 namespace robust_mis {
@@ -13,9 +14,11 @@ namespace robust_mis {
 //   choice:  shareA <= shareB: parentA when x < shareA, else parentB;
 //            shareA >  shareB: parentB when x < shareB, else parentA;
 //            shares not numbers (both scores 0): always parentA.
-// The raw child (increasing vertex order) goes through graph.repairHook once.
+// The raw child (increasing vertex order) goes through `repair` once.
 // Draws: one per vertex not in both parents, then those of the repair.
+// Throws std::out_of_range, before any draw, for a parent vertex outside the
+// graph.
 VertexList weightedCrossover(const Graph& graph, const VertexList& parentA,
-                             const VertexList& parentB);
+                             const VertexList& parentB, const RepairHook& repair);
 
 }  // namespace robust_mis

@@ -8,7 +8,7 @@
 
 namespace robust_mis {
 
-void fillPopulation(const Graph& graph, Population& population) {
+void fillPopulation(const Graph& graph, Population& population, const RepairHook& repair) {
   constexpr auto kTarget = static_cast<std::size_t>(kFillTarget);
 
   // 1.
@@ -20,7 +20,7 @@ void fillPopulation(const Graph& graph, Population& population) {
     // a-c. Member, then operator, then the operator's own draws.
     const std::size_t m = static_cast<std::size_t>(randomDraw()) % population.size();
     const std::size_t number = static_cast<std::size_t>(randomDraw()) % kFillOperators.size();
-    VertexList candidate = kFillOperators[number](graph, population.at(m));
+    VertexList candidate = kFillOperators[number](graph, population.at(m), repair);
 
     // d. Identity is by sequence, not by set.
     if (std::find(population.begin(), population.end(), candidate) != population.end()) {

@@ -3,6 +3,7 @@
 #include <array>
 #include <cstdint>
 
+#include "construct/repair.h"
 #include "model/graph.h"
 #include "operators/complement_rebuild.h"
 #include "operators/neighbourhood_moves.h"
@@ -18,12 +19,12 @@ inline constexpr std::int32_t kFillTarget = 30;
 // would never end there.
 inline constexpr std::int32_t kFillGiveUpAfter = 10000;
 
-// An operator of the fill stage: the graph and a copy of a member in, the
-// candidate out.
-using FillOperator = VertexList (*)(const Graph&, VertexList);
+// An operator of the fill stage: the graph, a copy of a member and the repair
+// in, the candidate out.
+using FillOperator = VertexList (*)(const Graph&, VertexList, const RepairHook&);
 
 // The operators by their number, as drawn by the fill stage. complementRebuild
-// is called by name here, not through graph.mutationHook.
+// is called by name here, not through the search's mutationHook.
 inline constexpr std::array<FillOperator, 5> kFillOperators = {
     &complementRebuild,     // 0
     &improveWeakestVertex,  // 1
@@ -39,8 +40,9 @@ inline constexpr std::array<FillOperator, 5> kFillOperators = {
 //   2. Repeat:
 //      a. draw the member position m: randomDraw() % the member count;
 //      b. draw the operator number: randomDraw() % 5;
-//      c. apply kFillOperators[number] to a copy of member m; the operator's
-//         own draws, those of its repairs included, follow here;
+//      c. apply kFillOperators[number] to a copy of member m and `repair`;
+//         the operator's own draws, those of its repairs included, follow
+//         here;
 //      d. if some member (one appended earlier in this call included) has the
 //         same length and the same vertices in the same order as the
 //         candidate, discard the candidate; a reordering of a member is new
@@ -48,8 +50,8 @@ inline constexpr std::array<FillOperator, 5> kFillOperators = {
 //      e. stop at kFillTarget members, or after kFillGiveUpAfter candidates in
 //         a row that were discarded; the population then stays as it is.
 // The members are never evaluated. An error raised by an operator passes out,
-// and the lists appended before it stay. Operators reach the repair through
-// graph.repairHook, which must be set.
-void fillPopulation(const Graph& graph, Population& population);
+// and the lists appended before it stay. Every repair of the operators is a
+// call of `repair`.
+void fillPopulation(const Graph& graph, Population& population, const RepairHook& repair);
 
 }  // namespace robust_mis

@@ -1,8 +1,10 @@
 #include "population/seed_population.h"
 
 #include <numeric>
+#include <utility>
 
 #include "construct/ranked_greedy.h"
+#include "construct/weight_per_degree.h"
 #include "population/standard_solutions.h"
 
 namespace robust_mis {
@@ -16,14 +18,6 @@ VertexList allVertices(const Graph& graph) {
 }
 
 }  // namespace
-
-std::int32_t weightPerDegreeKey(std::int32_t weight, std::int32_t degree) {
-  if (degree == 0) return weight;
-  // The rounding rule is part of the keys' definition (ties and negative
-  // quotients included), so it is kept as written rather than std::lround.
-  // NOLINTNEXTLINE(bugprone-incorrect-roundings)
-  return static_cast<std::int32_t>(static_cast<double>(weight) / static_cast<double>(degree) + 0.5);
-}
 
 Population seedsByWeight(const Graph& graph) {
   Population seeds;
@@ -48,7 +42,11 @@ Population seedsByWeightPerDegree(const Graph& graph) {
 }
 
 Population buildSeedPopulation(const Graph& graph, const std::string& standardSolutionsFile) {
-  Population population = loadStandardSolutions(graph, standardSolutionsFile);
+  return buildSeedPopulation(graph, loadStandardSolutions(graph, standardSolutionsFile));
+}
+
+Population buildSeedPopulation(const Graph& graph, Population companionLists) {
+  Population population = std::move(companionLists);
   Population perDegree = seedsByWeightPerDegree(graph);
   population.insert(population.begin(), perDegree.begin(), perDegree.end());
   Population byWeight = seedsByWeight(graph);

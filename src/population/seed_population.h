@@ -1,6 +1,5 @@
 #pragma once
 
-#include <cstdint>
 #include <string>
 
 #include "model/graph.h"
@@ -11,14 +10,9 @@ namespace robust_mis {
 // 0..n-1 keyed by their weight in s. Makes no random draw.
 Population seedsByWeight(const Graph& graph);
 
-// The key of a vertex for seedsByWeightPerDegree: its weight divided by its
-// degree, rounded as (int)(double(weight) / double(degree) + 0.5), or the
-// plain weight for degree 0.
-std::int32_t weightPerDegreeKey(std::int32_t weight, std::int32_t degree);
-
-// As seedsByWeight, but a vertex of nonzero degree is keyed by its weight
-// divided by its degree, rounded: (int)(double(weight) / double(degree) + 0.5).
-// A vertex of degree 0 keeps its plain weight as its key.
+// As seedsByWeight, but a vertex is keyed by weightPerDegreeKey of its weight
+// in s and its degree: the weight over the degree, rounded as
+// (int)(double(weight) / double(degree) + 0.5); for degree 0 the plain weight.
 Population seedsByWeightPerDegree(const Graph& graph);
 
 // The initial population, 3 x scenarioCount members in this order:
@@ -26,9 +20,14 @@ Population seedsByWeightPerDegree(const Graph& graph);
 //   positions k..2k-1:  seedsByWeightPerDegree, scenario 0 first;
 //   positions 2k..:     the companion file's lists, in file order.
 // The companion file is read (and checked) first: if it cannot be read, no
-// seed is built. Makes no random draw. This is what the search installs in
-// seedHook.
+// seed is built. Makes no random draw. The default seedHook of the search's
+// operator set.
 Population buildSeedPopulation(const Graph& graph, const std::string& standardSolutionsFile);
 Population buildSeedPopulation(const Graph& graph);
+
+// The same population with `companionLists` in place of the companion file's
+// lists (a run without a companion file passes scenarioCount empty lists, as
+// an empty file gives).
+Population buildSeedPopulation(const Graph& graph, Population companionLists);
 
 }  // namespace robust_mis

@@ -1,16 +1,14 @@
 #include "search/search_loop.h"
 
 #include <chrono>
+#include <functional>
+#include <string>
 #include <utility>
 #include <vector>
 
-#include "construct/repair.h"
 #include "model/random_draw.h"
 #include "model/robust_value.h"
-#include "operators/complement_rebuild.h"
-#include "operators/weighted_crossover.h"
 #include "population/fill_population.h"
-#include "population/seed_population.h"
 #include "population/standard_solutions.h"
 #include "search/selection.h"
 
@@ -39,38 +37,41 @@ std::function<Result(Args...)> timed(std::function<Result(Args...)> inner, doubl
   };
 }
 
-void installOperators(Graph& graph, const SearchOptions& options) {
-  const std::string solutionsFile = options.standardSolutionsFile.empty()
-                                        ? standardSolutionsFileName(graph.fileName)
-                                        : options.standardSolutionsFile;
-  graph.seedHook = [solutionsFile](const Graph& g) { return buildSeedPopulation(g, solutionsFile); };
-  graph.crossoverHook = weightedCrossover;
-  graph.repairHook = repairAndComplete;
-  graph.mutationHook = complementRebuild;
+// The operators of the run: those of the options, with every one the
+// generations call wrapped in a timer when a profile is asked for.
+OperatorSet runOperators(const SearchOptions& options) {
+  OperatorSet operators = options.operators;
   if (SearchProfile* profile = options.profile) {
     const double& repairs = profile->repairSeconds;
-    graph.crossoverHook = timed(std::move(graph.crossoverHook), profile->crossoverSeconds, repairs);
-    graph.mutationHook = timed(std::move(graph.mutationHook), profile->mutationSeconds, repairs);
+    operators.crossoverHook =
+        timed(std::move(operators.crossoverHook), profile->crossoverSeconds, repairs);
+    operators.mutationHook =
+        timed(std::move(operators.mutationHook), profile->mutationSeconds, repairs);
     static const double kNoNestedRepair = 0;
-    graph.repairHook = timed(std::move(graph.repairHook), profile->repairSeconds, kNoNestedRepair);
+    operators.repairHook =
+        timed(std::move(operators.repairHook), profile->repairSeconds, kNoNestedRepair);
   }
+  return operators;
 }
 
 }  // namespace
 
-Solution runSearch(Graph& graph, const SearchOptions& options, SearchStats* stats) {
+Solution runSearch(const Graph& graph, const SearchOptions& options, SearchStats* stats) {
   SearchStats localStats;
   SearchStats& counts = stats ? *stats : localStats;
   counts = SearchStats{};
   const auto started = Clock::now();
 
-  // Preparation 1-2: the operators, then the seed population.
-  installOperators(graph, options);
-  Population population = graph.seedHook(graph);
+  // Preparation 1: the seed population.
+  const OperatorSet operators = runOperators(options);
+  const std::string solutionsFile = options.standardSolutionsFile.empty()
+                                        ? standardSolutionsFileName(graph.fileName)
+                                        : options.standardSolutionsFile;
+  Population population = operators.seedHook(graph, solutionsFile);
 
-  // Preparation 3: the fill stage, when switched on. The generations need
+  // Preparation 2: the fill stage, when switched on. The generations need
   // four distinct members, which a fill stage that gave up may not reach.
-  if (graph.fillSwitch >= 0) fillPopulation(graph, population);
+  if (options.fill) fillPopulation(graph, population, operators.repairHook);
   if (population.size() < 4) {
     throw SearchError("the population has " + std::to_string(population.size()) +
                       " members, but the search needs at least 4 (the seed population holds 3 "
@@ -78,11 +79,32 @@ Solution runSearch(Graph& graph, const SearchOptions& options, SearchStats* stat
                       "--fill to top it up to 30 members");
   }
 
-  // Preparation 4: the initial best is the first member of highest value. Each
+  // Preparation 3: the initial best is the first member of highest value. Each
   // member's robust value is kept beside it, so nothing is evaluated twice.
   std::vector<std::int32_t> values = memberValues(graph, population);
   const auto initial = static_cast<std::size_t>(firstBestPosition(values));
   Solution best{population[initial], values[initial]};
+  counts.evaluations = static_cast<std::int64_t>(population.size());
+
+  // The observer's view of the run; the clock is read for it only when there
+  // is an observer or a time limit.
+  Clock::time_point lastEvent = Clock::now();
+  const auto tell = [&](SearchProgress::Event event, Clock::time_point now,
+                        std::int64_t generation) {
+    lastEvent = now;
+    options.observer(SearchProgress{event, std::chrono::duration<double>(now - started).count(),
+                                    generation, counts.evaluations, best.value});
+  };
+  // A best found in a generation counts as found in that generation, the
+  // first being generation 1.
+  const auto improved = [&] {
+    const auto now = Clock::now();
+    counts.bestGeneration = counts.generations + 1;
+    counts.bestSeconds = std::chrono::duration<double>(now - started).count();
+    if (options.observer) tell(SearchProgress::Event::kImprovement, now, counts.bestGeneration);
+  };
+  counts.bestSeconds = secondsSince(started);
+  if (options.observer) tell(SearchProgress::Event::kStart, Clock::now(), 0);
 
   const auto size = static_cast<std::int32_t>(population.size());
   SearchProfile* profile = options.profile;
@@ -92,22 +114,26 @@ Solution runSearch(Graph& graph, const SearchOptions& options, SearchStats* stat
     auto stageStart = profile ? Clock::now() : Clock::time_point{};
     const auto [first, second] = selectParentsByValue(values);
     if (profile) profile->selectionSeconds += secondsSince(stageStart);
-    VertexList child = graph.crossoverHook(graph, population[static_cast<std::size_t>(first)],
-                                           population[static_cast<std::size_t>(second)]);
+    VertexList child =
+        operators.crossoverHook(graph, population[static_cast<std::size_t>(first)],
+                                population[static_cast<std::size_t>(second)], operators.repairHook);
 
     // 3-4. Placing the child; an empty child is neither evaluated nor placed.
     if (profile) stageStart = Clock::now();
     if (!child.empty()) {
       const std::int32_t childValue = robustValue(graph, child);
+      ++counts.evaluations;
       std::int32_t position = findReplaceableByValue(childValue, values, kReplacementTolerance);
       if (position < 0) {
         const std::int32_t worst = worstOfThreeByValue(values);
         if (childValue > values[static_cast<std::size_t>(worst)]) position = worst;
       }
       if (position >= 0) {
-        if (childValue > best.value) best = Solution{child, childValue};
+        const bool better = childValue > best.value;
+        if (better) best = Solution{child, childValue};
         population[static_cast<std::size_t>(position)] = std::move(child);
         values[static_cast<std::size_t>(position)] = childValue;
+        if (better) improved();
       }
     }
     if (profile) profile->replacementSeconds += secondsSince(stageStart);
@@ -115,11 +141,15 @@ Solution runSearch(Graph& graph, const SearchOptions& options, SearchStats* stat
     // 5. Mutation of a random member, whatever the result's value.
     if (randomDraw() % 100 < kMutationPercent) {
       const auto m = static_cast<std::size_t>(randomDraw() % size);
-      population[m] = graph.mutationHook(graph, population[m]);
+      population[m] = operators.mutationHook(graph, population[m], operators.repairHook);
       values[m] = robustValue(graph, population[m]);
-      if (values[m] > best.value) best = Solution{population[m], values[m]};
+      ++counts.evaluations;
       ++counter;
       ++counts.mutations;
+      if (values[m] > best.value) {
+        best = Solution{population[m], values[m]};
+        improved();
+      }
     }
 
     // 6. The budget, then the early stops.
@@ -130,11 +160,20 @@ Solution runSearch(Graph& graph, const SearchOptions& options, SearchStats* stat
       counts.stoppedEarly = counts.interrupted = true;
       break;
     }
-    if (options.timeLimitSeconds > 0 && secondsSince(started) >= options.timeLimitSeconds) {
-      counts.stoppedEarly = true;
-      break;
+    if (options.timeLimitSeconds > 0 || options.observer) {
+      const auto now = Clock::now();
+      if (options.timeLimitSeconds > 0 &&
+          std::chrono::duration<double>(now - started).count() >= options.timeLimitSeconds) {
+        counts.stoppedEarly = true;
+        break;
+      }
+      if (options.observer && now - lastEvent >= std::chrono::milliseconds(250)) {
+        tell(SearchProgress::Event::kTick, now, counts.generations);
+      }
     }
   }
+  counts.seconds = secondsSince(started);
+  if (options.observer) tell(SearchProgress::Event::kEnd, Clock::now(), counts.generations);
   return best;
 }
 

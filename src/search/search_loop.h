@@ -2,11 +2,13 @@
 
 #include <atomic>
 #include <cstdint>
+#include <functional>
 #include <stdexcept>
 #include <string>
 
 #include "model/graph.h"
 #include "model/solution.h"
+#include "search/operator_set.h"
 
 namespace robust_mis {
 
@@ -21,8 +23,25 @@ struct SearchProfile {
   double crossoverSeconds = 0;  // the crossover's own work, without its repair
   double repairSeconds = 0;     // every repair, of the crossover and of the mutation
   double replacementSeconds = 0;
-  double mutationSeconds = 0;   // the mutation's own work, without its repair
+  double mutationSeconds = 0;  // the mutation's own work, without its repair
 };
+
+// What a run tells its observer as it goes.
+struct SearchProgress {
+  enum class Event {
+    kStart,        // the initial best is known (generation 0)
+    kImprovement,  // the best has just become strictly better
+    kTick,         // a quarter of a second or more since the last event
+    kEnd,          // the run is over; the fields are final
+  };
+  Event event = Event::kStart;
+  double seconds = 0;  // since runSearch began
+  std::int64_t generations = 0;
+  std::int64_t evaluations = 0;
+  std::int32_t best = 0;
+};
+
+using SearchObserver = std::function<void(const SearchProgress&)>;
 
 struct SearchOptions {
   // The run ends when the counter (one per generation, one more per mutation)
@@ -30,16 +49,33 @@ struct SearchOptions {
   std::int32_t budget = kDefaultBudget;
   // The companion file; empty means the one named after the instance file.
   std::string standardSolutionsFile;
+  // Whether the fill stage tops the seed population up before the first
+  // generation.
+  bool fill = false;
+  // The operators the run calls; the profile, when given, times them.
+  OperatorSet operators;
   // Wall-clock limit in seconds, checked between generations; 0 for none.
   double timeLimitSeconds = 0;
   // Polled between generations; the run stops when it becomes true.
   const std::atomic<bool>* stopFlag = nullptr;
   SearchProfile* profile = nullptr;
+  // Called at the start, on every improvement of the best, at least every
+  // quarter of a second between generations, and at the end. It only
+  // watches: the run and its draws are the same with or without it.
+  SearchObserver observer;
 };
 
 struct SearchStats {
   std::int64_t generations = 0;
   std::int64_t mutations = 0;
+  // Robust values computed by the loop: one per initial member, one per
+  // non-empty child, one per mutation.
+  std::int64_t evaluations = 0;
+  // When the best returned was found: the generations done before it (0 for
+  // the initial best) and the seconds since runSearch began.
+  std::int64_t bestGeneration = 0;
+  double bestSeconds = 0;
+  double seconds = 0;  // the whole run
   bool stoppedEarly = false;  // by the time limit or the stop flag
   bool interrupted = false;   // by the stop flag
 };
@@ -50,25 +86,30 @@ class SearchError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-// The steady-state evolutionary search.
+// The steady-state evolutionary search over a graph it only reads. The
+// operators are those of options.operators; below, "the repair" is its
+// repairHook, which every other operator of the run is given for its repairs.
 // Preparation:
-//   1. install buildSeedPopulation, weightedCrossover, repairAndComplete and
-//      complementRebuild in the graph's four slots;
-//   2. the seed slot builds the population;
-//   3. when graph.fillSwitch >= 0 the fill stage tops it up;
-//   4. the initial best is the first member of highest robust value.
+//   1. the seedHook builds the population from the graph and the companion
+//      file (options.standardSolutionsFile, or the one named after the
+//      instance file when that is empty);
+//   2. when options.fill is set, fillPopulation tops it up with the repair;
+//   3. the initial best is the first member of highest robust value.
 // Each generation:
-//   1. selectParents;  2. the crossover slot makes the child;
+//   1. selectParents;  2. the crossoverHook makes the child of the two;
 //   3. a non-empty child goes to findReplaceable's position, or else over
-//      worstOfThree's member when strictly better;
+//      worstOfThreeByValue's member when strictly better;
 //   4. a placed child strictly better than the best becomes the best;
 //   5. when randomDraw() % 100 < 5, the member at randomDraw() % size is
-//      replaced by the mutation slot's rebuild of it (whatever its value), the
+//      replaced by the mutationHook's rebuild of it (whatever its value), the
 //      counter grows by one more, and a strictly better result becomes the best;
 //   6. the counter grows by one; the run ends when it reaches the budget.
+// With a profile, the crossoverHook, mutationHook and repairHook are wrapped in
+// timers for the run; the calls and the draws stay the same.
 // Throws SearchError when the population has fewer than four members after
-// the fill stage, and
-// passes on the errors of the seed slot (an unreadable companion file).
-Solution runSearch(Graph& graph, const SearchOptions& options = {}, SearchStats* stats = nullptr);
+// the fill stage, and passes on the errors of the operators (the seedHook's
+// for an unreadable companion file).
+Solution runSearch(const Graph& graph, const SearchOptions& options = {},
+                   SearchStats* stats = nullptr);
 
 }  // namespace robust_mis

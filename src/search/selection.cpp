@@ -46,9 +46,12 @@ std::int32_t firstBestPosition(const std::vector<std::int32_t>& values) {
   return best;
 }
 
-std::pair<std::int32_t, std::int32_t> selectParentsByValue(const std::vector<std::int32_t>& values) {
+std::pair<std::int32_t, std::int32_t> selectParentsByValue(
+    const std::vector<std::int32_t>& values) {
   const auto drawn = drawDistinctPositions<4>(static_cast<std::int32_t>(values.size()));
-  const auto value = [&](std::int32_t position) { return values[static_cast<std::size_t>(position)]; };
+  const auto value = [&](std::int32_t position) {
+    return values[static_cast<std::size_t>(position)];
+  };
   std::int32_t leader = drawn[0];
   std::int32_t runnerUp = drawn[1];
   if (value(drawn[0]) < value(drawn[1])) std::swap(leader, runnerUp);
@@ -81,12 +84,8 @@ std::int32_t worstOfThreeByValue(const std::vector<std::int32_t>& values) {
   return worst;
 }
 
-std::int32_t worstOfThree(const Graph& graph, const Population& population) {
-  return worstOfThreeByValue(memberValues(graph, population));
-}
-
-std::int32_t findReplaceableByValue(std::int32_t childValue, const std::vector<std::int32_t>& values,
-                                    double tolerance) {
+std::int32_t findReplaceableByValue(std::int32_t childValue,
+                                    const std::vector<std::int32_t>& values, double tolerance) {
   const double upper = 1.0 + tolerance;
   for (std::size_t i = 0; i < values.size(); ++i) {
     const double q = static_cast<double>(childValue) / static_cast<double>(values[i]);

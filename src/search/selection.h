@@ -10,7 +10,8 @@ namespace robust_mis {
 
 // Parent selection and replacement. Members are judged by robustValue; the
 // `...ByValue` forms take the members' values, position for position, so that
-// a caller who keeps them need not recompute them. Both forms draw alike.
+// a caller who keeps them need not recompute them. Where both forms exist they
+// draw alike.
 
 // Distinct positions are drawn one at a time as randomDraw() % size, a
 // candidate equal to an earlier one being redrawn.
@@ -25,7 +26,6 @@ std::pair<std::int32_t, std::int32_t> selectParentsByValue(const std::vector<std
 
 // Draws three distinct positions and returns the one of lowest value, equal
 // values going to the earliest drawn. Needs at least three members.
-std::int32_t worstOfThree(const Graph& graph, const Population& population);
 std::int32_t worstOfThreeByValue(const std::vector<std::int32_t>& values);
 
 // The first position whose member the child beats by less than `tolerance`
@@ -34,8 +34,8 @@ std::int32_t worstOfThreeByValue(const std::vector<std::int32_t>& values);
 // 0, or of the child's value, never qualifies. Makes no draw.
 std::int32_t findReplaceable(const Graph& graph, const VertexList& child,
                              const Population& population, double tolerance);
-std::int32_t findReplaceableByValue(std::int32_t childValue, const std::vector<std::int32_t>& values,
-                                    double tolerance);
+std::int32_t findReplaceableByValue(std::int32_t childValue,
+                                    const std::vector<std::int32_t>& values, double tolerance);
 
 // The position of the first member of highest value (the initial best of a
 // run); -1 for an empty population.

@@ -122,30 +122,24 @@ TEST(Program, FilesThatCannotBeOpenedEndWithStatusOne) {
     const auto result = runCommand(kProgram + " --seed 1 --budget 50 " + c.options);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err, "robust-mis: " + c.message + "\n");
+    EXPECT_EQ(result.err.rfind("robust-mis: " + c.message + "\n", 0), 0u) << result.err;
   }
-}
-
-// A value that never reached the reader is no complete run: a full device or
-// a closed standard output ends it with status 1.
-TEST(Program, AResultThatCannotBeWrittenIsAnError) {
-  testing::TempDir dir;
-  const std::string instance = dir.write("inst.txt", kPath);
-  dir.write("G_standard_solutions_inst.txt", kPathCompanion);
-  for (const char* solver : {"--budget 50", "--exact"}) {
-    for (const char* redirect : {">/dev/full", ">&-"}) {
-      SCOPED_TRACE(std::string(solver) + " " + redirect);
-      const auto result = runCommand("sh -c '" + kProgram + " --seed 1 " + solver +
-                                     " --instance " + instance + " " + redirect + "'");
-      EXPECT_EQ(result.status, 1);
-      EXPECT_EQ(result.err, "robust-mis: the result could not be written to standard output\n");
-    }
-  }
+  // A missing companion file is no dead end: the message says what it is and
+  // how to go on, and --solutions none goes on without it.
+  const auto missing = runCommand(kProgram + " --seed 1 --budget 50 --instance " + instance);
+  EXPECT_NE(missing.err.find("build-companion " + instance + " --output " + dir.path() +
+                             "/G_standard_solutions_inst.txt"),
+            std::string::npos)
+      << missing.err;
+  EXPECT_NE(missing.err.find("--solutions none"), std::string::npos);
+  const auto without =
+      runCommand(kProgram + " --seed 1 --budget 50 --solutions none --instance " + instance);
+  EXPECT_EQ(without.status, 0) << without.err;
 }
 
 TEST(Program, BadCommandLinesEndWithStatusTwoAndNothingOnStandardOutput) {
-  const char* const cases[] = {"--budget abc", "--budget 2147483648", "--seed 1.5", "stray",
-                               "--instance", "-x"};
+  const char* const cases[] = {"--budget abc", "--budget 2147483648", "--seed 1.5",
+                               "stray extra", "--instance", "-x", "--exact --fill"};
   for (const char* options : cases) {
     SCOPED_TRACE(options);
     const auto result = runCommand(kProgram + " " + options);

@@ -30,15 +30,16 @@ std::pair<std::int64_t, VertexList> readOutput(const std::string& out) {
 // longer than the tests wait.
 std::string hardInstance(const testing::TempDir& dir) {
   const std::string file = dir.path() + "/hard.txt";
-  const auto made = runCommand(std::string(ROBUST_MIS_GENERATE_INSTANCE) +
-                               " --vertices 400 --edges 4000 --scenarios 5 --seed 1 --output " +
-                               file);
+  const auto made =
+      runCommand(std::string(ROBUST_MIS_GENERATE_INSTANCE) +
+                 " --vertices 400 --edges 4000 --scenarios 5 --seed 1 --output " + file);
   EXPECT_EQ(made.status, 0) << made.err;
   return file;
 }
 
 TEST(ExactCommand, ProvesTheOptimumOfTheSmallFixture) {
-  const auto result = runCommand(kProgram + " --exact --print-solution --instance " + kData + "/small.txt");
+  const auto result =
+      runCommand(kProgram + " --exact --print-solution --instance " + kData + "/small.txt");
   ASSERT_EQ(result.status, 0) << result.err;
   const Graph graph(kData + "/small.txt");
   const auto [value, vertices] = readOutput(result.out);
@@ -52,26 +53,30 @@ TEST(ExactCommand, ProvesTheOptimumOfTheSmallFixture) {
 // A limit further away than the clock can hold used to fire at once and report
 // a non-optimal set as the outcome of a time limit.
 TEST(ExactCommand, AFarTimeLimitIsNoLimit) {
-  for (const char* limit : {"1e12", "1e300"}) {
-    const auto result =
-        runCommand(kProgram + " --exact --time-limit " + limit + " --instance " + kData + "/small.txt");
+  for (const std::string& limit : {std::string("1000000000000"), "1" + std::string(300, '0')}) {
+    const auto result = runCommand(kProgram + " --exact --time-limit " + limit + " --instance " +
+                                   kData + "/small.txt");
     ASSERT_EQ(result.status, 0) << limit << ": " << result.err;
     EXPECT_EQ(result.out, "106\n") << limit;
-    EXPECT_EQ(result.err.rfind("robust-mis: optimal, value 106", 0), 0u) << limit << ": " << result.err;
+    EXPECT_EQ(result.err.rfind("robust-mis: optimal, value 106", 0), 0u)
+        << limit << ": " << result.err;
   }
 }
 
 TEST(ExactCommand, TimeLimitReportsTheBestFoundAndABound) {
   testing::TempDir dir;
   const std::string instance = hardInstance(dir);
-  const auto result = runCommand(kProgram + " --exact --time-limit 0.3 --print-solution --instance " + instance);
+  const auto result =
+      runCommand(kProgram + " --exact --time-limit 0.3 --print-solution --instance " + instance);
   ASSERT_EQ(result.status, 0) << result.err;
   const Graph graph(instance);
   const auto [value, vertices] = readOutput(result.out);
   EXPECT_TRUE(testing::isIndependentSet(graph, vertices));
   EXPECT_EQ(robustValue(graph, vertices), value);
   std::int64_t bound = 0;
-  ASSERT_EQ(result.err.rfind("robust-mis: time limit, value " + std::to_string(value) + ", bound ", 0), 0u)
+  ASSERT_EQ(
+      result.err.rfind("robust-mis: time limit, value " + std::to_string(value) + ", bound ", 0),
+      0u)
       << result.err;
   std::istringstream(result.err.substr(result.err.find("bound ") + 6)) >> bound;
   EXPECT_GE(bound, value);
@@ -79,16 +84,19 @@ TEST(ExactCommand, TimeLimitReportsTheBestFoundAndABound) {
 
 TEST(ExactCommand, ExportedLpNamesEveryScenarioAndEdge) {
   testing::TempDir dir;
-  const auto result = runCommand(kProgram + " --instance " + kData + "/small.txt --export-lp " + dir.path() + "/small.lp");
+  const auto result = runCommand(kProgram + " --instance " + kData + "/small.txt --export-lp " +
+                                 dir.path() + "/small.lp");
   ASSERT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.out, "");
   const std::string lp = testing::readFile(dir.path() + "/small.lp");
   EXPECT_NE(lp.find("Maximize"), std::string::npos);
   EXPECT_NE(lp.find(" s2: "), std::string::npos);
   EXPECT_NE(lp.find("Binaries"), std::string::npos);
-  const auto unwritable = runCommand(kProgram + " --instance " + kData + "/small.txt --export-lp " + dir.path() + "/no/such/dir.lp");
+  const auto unwritable = runCommand(kProgram + " --instance " + kData + "/small.txt --export-lp " +
+                                     dir.path() + "/no/such/dir.lp");
   EXPECT_EQ(unwritable.status, 1);
-  EXPECT_NE(unwritable.err.find("cannot create the LP file"), std::string::npos);
+  EXPECT_EQ(unwritable.err,
+            "robust-mis: " + dir.path() + "/no/such/dir.lp: cannot write the file\n");
 }
 
 TEST(StopSignals, EndTheRunWithTheBestFoundPrinted) {
@@ -101,14 +109,17 @@ TEST(StopSignals, EndTheRunWithTheBestFoundPrinted) {
   } cases[] = {
       {"--exact", "INT", "robust-mis: interrupted, value "},
       {"--exact", "TERM", "robust-mis: interrupted, value "},
-      {"--budget 2000000000 --solutions /dev/null", "INT", "robust-mis: interrupted after "},
-      {"--budget 2000000000 --solutions /dev/null", "TERM", "robust-mis: interrupted after "},
+      {"--seed 3 --budget 2000000000 --solutions /dev/null", "INT",
+       "robust-mis: interrupted after "},
+      {"--seed 3 --budget 2000000000 --solutions /dev/null", "TERM",
+       "robust-mis: interrupted after "},
   };
   const Graph graph(instance);
   for (const auto& c : cases) {
     SCOPED_TRACE(c.options + " SIG" + c.signal);
-    const auto result = runCommand("timeout --preserve-status -s " + std::string(c.signal) + " 0.5 " + kProgram + " " +
-                                   c.options + " --print-solution --instance " + instance);
+    const auto result =
+        runCommand("timeout --preserve-status -s " + std::string(c.signal) + " 0.5 " + kProgram +
+                   " " + c.options + " --print-solution --instance " + instance);
     ASSERT_EQ(result.status, 0) << result.err;
     const auto [value, vertices] = readOutput(result.out);
     EXPECT_TRUE(testing::isIndependentSet(graph, vertices));
@@ -120,7 +131,10 @@ TEST(StopSignals, EndTheRunWithTheBestFoundPrinted) {
 TEST(StopSignals, SearchTimeLimitIsANormalEnd) {
   testing::TempDir dir;
   const std::string instance = hardInstance(dir);
-  const auto result = runCommand(kProgram + " --seed 1 --budget 2000000000 --time-limit 0.2 --fill --solutions /dev/null --instance " + instance);
+  const auto result = runCommand(
+      kProgram +
+      " --seed 1 --budget 2000000000 --time-limit 0.2 --fill --solutions /dev/null --instance " +
+      instance);
   EXPECT_EQ(result.status, 0) << result.err;
   EXPECT_EQ(result.err.rfind("robust-mis: time limit reached after ", 0), 0u) << result.err;
 }

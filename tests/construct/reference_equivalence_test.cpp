@@ -141,9 +141,8 @@ TEST(ReferenceEquivalence, RepairAndCrossoverDrawForDraw) {
   std::mt19937 rng(77);
   for (int instance = 0; instance < 24; ++instance) {
     const int n = 1 + static_cast<int>(rng() % 150);
-    Graph graph = testing::graphFromText(testing::randomInstance(
+    const Graph graph = testing::graphFromText(testing::randomInstance(
         n, 0.05 + 0.9 * (instance % 6) / 5.0, 1 + instance % 4, static_cast<unsigned>(rng())));
-    graph.repairHook = repairAndComplete;
     for (int trial = 0; trial < 20; ++trial) {
       VertexList a;
       VertexList b;
@@ -157,7 +156,8 @@ TEST(ReferenceEquivalence, RepairAndCrossoverDrawForDraw) {
       const VertexList expected = plainCrossover(graph, a, b);
       const std::uint32_t expectedState = randomDrawState();
       seedRandomDraw(seed);
-      ASSERT_EQ(weightedCrossover(graph, a, b), expected) << "instance " << instance;
+      ASSERT_EQ(weightedCrossover(graph, a, b, repairAndComplete), expected)
+          << "instance " << instance;
       ASSERT_EQ(randomDrawState(), expectedState);
 
       seedRandomDraw(seed);

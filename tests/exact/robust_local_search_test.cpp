@@ -11,15 +11,6 @@
 namespace robust_mis {
 namespace {
 
-bool independentInProblem(const RobustProblem& problem, const std::vector<std::int32_t>& set) {
-  for (const std::int32_t a : set) {
-    for (const std::int32_t b : set) {
-      if ((problem.adjacencyRow(a)[b >> 6] >> (b & 63)) & 1u) return false;
-    }
-  }
-  return std::adjacent_find(set.begin(), set.end()) == set.end();
-}
-
 std::int64_t valueOf(const RobustProblem& problem, const std::vector<std::int32_t>& set) {
   std::int64_t value = std::numeric_limits<std::int64_t>::max();
   for (std::int32_t s = 0; s < problem.scenarioCount; ++s) {
@@ -44,7 +35,7 @@ TEST(RobustLocalSearch, GivesIndependentSetsNoWorseThanItsStartAndRepeatsForASee
     const std::vector<std::vector<std::int32_t>> starts{{0}};
     const auto first = robustLocalSearch(problem, starts, options);
     EXPECT_TRUE(std::is_sorted(first.begin(), first.end()));
-    EXPECT_TRUE(independentInProblem(problem, first));
+    EXPECT_TRUE(testing::isIndependentSet(graph, originalSet(problem, first)));
     EXPECT_GE(valueOf(problem, first), valueOf(problem, starts[0]));
     EXPECT_EQ(robustLocalSearch(problem, starts, options), first);
   }
@@ -79,7 +70,7 @@ TEST(RobustLocalSearch, StopsWhenAsked) {
   options.shouldStop = [&asked] { return ++asked > 10; };
   const auto set = robustLocalSearch(problem, {}, options);
   EXPECT_EQ(asked, 11);
-  EXPECT_TRUE(independentInProblem(problem, set));
+  EXPECT_TRUE(testing::isIndependentSet(graph, originalSet(problem, set)));
 }
 
 }  // namespace

@@ -27,20 +27,16 @@ TEST(GraphLoad, ReadsHeaderEdgesWeightsAndDegrees) {
   EXPECT_EQ(graph.vertexCount, 4);
   EXPECT_EQ(graph.edgeCount, 3);
   EXPECT_EQ(graph.scenarioCount, 2);
-  EXPECT_EQ(graph.fillSwitch, -1);
   EXPECT_EQ(graph.degree, (std::vector<std::int32_t>{1, 2, 2, 1}));
   ASSERT_EQ(graph.scenarioWeights.size(), 2u);
   EXPECT_EQ(graph.scenarioWeights[0][2], 8);
   EXPECT_EQ(graph.scenarioWeights[1][2], 4);
+  EXPECT_EQ(graph.totalWeight, (std::vector<std::int32_t>{7, 10, 12, 7}));
   for (int u = 0; u < 4; ++u) {
     for (int v = 0; v < 4; ++v) {
       EXPECT_EQ(graph.adjacency.test(u, v), u - v == 1 || v - u == 1) << u << "-" << v;
     }
   }
-  EXPECT_FALSE(graph.seedHook);
-  EXPECT_FALSE(graph.crossoverHook);
-  EXPECT_FALSE(graph.repairHook);
-  EXPECT_FALSE(graph.mutationHook);
 }
 
 TEST(GraphLoad, LayoutTagsAndTrailingTextDoNotMatter) {
@@ -49,7 +45,8 @@ TEST(GraphLoad, LayoutTagsAndTrailingTextDoNotMatter) {
   EXPECT_EQ(oneLine.degree, reference.degree);
   EXPECT_EQ(oneLine.scenarioWeights, reference.scenarioWeights);
   for (int u = 0; u < 4; ++u) {
-    for (int v = 0; v < 4; ++v) EXPECT_EQ(oneLine.adjacency.test(u, v), reference.adjacency.test(u, v));
+    for (int v = 0; v < 4; ++v)
+      EXPECT_EQ(oneLine.adjacency.test(u, v), reference.adjacency.test(u, v));
   }
 }
 

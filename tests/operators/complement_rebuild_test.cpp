@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "construct/repair.h"
 #include "model/random_draw.h"
@@ -15,28 +16,24 @@ namespace {
 constexpr const char* kPath = "5 4 1  e 0 1 e 1 2 e 2 3 e 3 4  5 7 1 10 4";
 
 TEST(ComplementRebuild, GreedyOverTheOutsideVerticesByScore) {
-  Graph graph = testing::graphFromText(kPath);
-  VertexList handedToRepair;
-  graph.repairHook = [&](const Graph&, VertexList& list) {
-    handedToRepair = list;
-    return list;
-  };
+  const Graph graph = testing::graphFromText(kPath);
+  testing::RepairRecorder repair;
   // Member {1, 3}. Outside: 0 (free degree 1 - 1 = 0, score 5), 2 (2 - 2 = 0,
   // score 1), 4 (1 - 1 = 0, score 4). Greedy by score: 0, 4, 2.
-  EXPECT_EQ(complementRebuild(graph, {1, 3}), (VertexList{0, 4, 2}));
-  EXPECT_EQ(handedToRepair, (VertexList{0, 4, 2}));
+  EXPECT_EQ(complementRebuild(graph, {1, 3}, repair.hook()), (VertexList{0, 4, 2}));
   // Member {0}. Outside: 1 (free 1, score 7), 2 (free 2, 1/2 -> 1), 3 (free 2,
   // 10/2 -> 5), 4 (free 1, 4). Greedy: 1, 3; 2 and 4 are blocked.
-  EXPECT_EQ(complementRebuild(graph, {0}), (VertexList{1, 3}));
+  EXPECT_EQ(complementRebuild(graph, {0}, repair.hook()), (VertexList{1, 3}));
+  EXPECT_EQ(repair.handed(), (std::vector<VertexList>{{0, 4, 2}, {1, 3}}))
+      << "one repair per rebuild, of the greedy list";
 }
 
 TEST(ComplementRebuild, ResultIsMaximalAndOnlyItsOrderDependsOnTheDraws) {
-  Graph graph = testing::graphFromText(kPath);
-  graph.repairHook = repairAndComplete;
+  const Graph graph = testing::graphFromText(kPath);
   VertexList reference;
   for (std::uint32_t seed = 0; seed < 20; ++seed) {
     seedRandomDraw(seed);
-    VertexList result = complementRebuild(graph, {1, 4});
+    VertexList result = complementRebuild(graph, {1, 4}, repairAndComplete);
     ASSERT_TRUE(testing::isMaximalIndependentSet(graph, result));
     std::sort(result.begin(), result.end());
     if (seed == 0) reference = result;
@@ -45,10 +42,9 @@ TEST(ComplementRebuild, ResultIsMaximalAndOnlyItsOrderDependsOnTheDraws) {
 }
 
 TEST(ComplementRebuild, EveryVertexListedLeavesItAllToTheRepair) {
-  Graph graph = testing::graphFromText(kPath);
-  graph.repairHook = repairAndComplete;
+  const Graph graph = testing::graphFromText(kPath);
   seedRandomDraw(2);
-  const VertexList result = complementRebuild(graph, {0, 1, 2, 3, 4});
+  const VertexList result = complementRebuild(graph, {0, 1, 2, 3, 4}, repairAndComplete);
   EXPECT_TRUE(testing::isMaximalIndependentSet(graph, result));
 }
 

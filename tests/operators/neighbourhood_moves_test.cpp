@@ -20,7 +20,7 @@ using testing::seedForDraws;
 using testing::stateAfterDraws;
 using testing::WantedDraw;
 
-using Move = VertexList (*)(const Graph&, VertexList);
+using Move = VertexList (*)(const Graph&, VertexList, const RepairHook&);
 
 // Seeds the random source, runs the move and returns the lists that it handed
 // to the recorded repair during the run, one per call.
@@ -28,7 +28,7 @@ std::vector<VertexList> handedDuring(const RepairRecorder& repair, std::uint32_t
                                      const Graph& graph, const VertexList& input) {
   const auto before = static_cast<std::ptrdiff_t>(repair.handed().size());
   seedRandomDraw(seed);
-  move(graph, input);
+  move(graph, input, repair.hook());
   return {repair.handed().begin() + before, repair.handed().end()};
 }
 
@@ -39,8 +39,8 @@ std::vector<VertexList> handedDuring(const RepairRecorder& repair, std::uint32_t
 constexpr const char* kSwapWeights = "5 0 2  5 3 3 9 4  7 8 6 1 9";
 
 TEST(SwapMoves, PutTheFirstStrictlyLighterOrHeavierVertexAtTheDrawnPosition) {
-  Graph graph = graphFromText(kSwapWeights);
-  RepairRecorder repair(graph);
+  const Graph graph = graphFromText(kSwapWeights);
+  RepairRecorder repair;
   struct Case {
     const char* name;
     Move move;
@@ -67,11 +67,11 @@ TEST(SwapMoves, PutTheFirstStrictlyLighterOrHeavierVertexAtTheDrawnPosition) {
 }
 
 TEST(SwapMoves, AnUnchangedListStillComesBackRepaired) {
-  Graph graph = graphFromText(kSwapWeights);
-  RepairRecorder repair(graph, repairAndComplete);
+  const Graph graph = graphFromText(kSwapWeights);
+  RepairRecorder repair(repairAndComplete);
   seedRandomDraw(seedForDraws({{2, 0}, {3, 0}}));
   // Vertex 2 is a lightest vertex of scenario 0: nothing replaces it.
-  const VertexList result = swapToLighter(graph, {2, 4, 3});
+  const VertexList result = swapToLighter(graph, {2, 4, 3}, repair.hook());
   ASSERT_EQ(repair.handed().size(), 1u);
   EXPECT_EQ(repair.handed()[0], (VertexList{2, 4, 3}));
   EXPECT_EQ(result, repair.returned()[0]);
@@ -80,8 +80,8 @@ TEST(SwapMoves, AnUnchangedListStillComesBackRepaired) {
 
 TEST(ExchangeRandomVertex, RedrawsOnlyBUntilExactlyOneOfTheTwoIsAMember) {
   // Six isolated vertices; every draw is taken modulo 6.
-  Graph graph = graphFromText("6 0 1  1 1 1 1 1 1");
-  RepairRecorder repair(graph);
+  const Graph graph = graphFromText("6 0 1  1 1 1 1 1 1");
+  RepairRecorder repair;
   struct Case {
     const char* name;
     VertexList input;
@@ -108,8 +108,8 @@ TEST(ExchangeRandomVertex, RedrawsOnlyBUntilExactlyOneOfTheTwoIsAMember) {
 }
 
 TEST(NeighbourhoodMoves, ListsThatWouldMakeADrawEndlessOrUndefinedGoToTheRepairUnchanged) {
-  Graph graph = graphFromText("3 1 1 e 0 1  2 4 6");
-  RepairRecorder repair(graph);
+  const Graph graph = graphFromText("3 1 1 e 0 1  2 4 6");
+  RepairRecorder repair;
   struct Case {
     const char* name;
     Move move;
@@ -138,8 +138,8 @@ constexpr const char* kWeakest =
     "8 6 1  e 0 2  e 0 3  e 0 4  e 1 4  e 1 5  e 6 7   1 1 5 5 9 6 3 3";
 
 TEST(ImproveWeakestVertex, ReplacesTheFirstLightestMemberByItsHeaviestPrivateNeighbour) {
-  Graph graph = graphFromText(kWeakest);
-  RepairRecorder repair(graph);
+  const Graph graph = graphFromText(kWeakest);
+  RepairRecorder repair;
   struct Case {
     const char* name;
     VertexList input;
@@ -160,10 +160,10 @@ TEST(ImproveWeakestVertex, ReplacesTheFirstLightestMemberByItsHeaviestPrivateNei
 }
 
 TEST(ImproveWeakestVertex, AnImprovementPassesThroughTheRepairTwice) {
-  Graph graph = graphFromText(kWeakest);
-  RepairRecorder repair(graph, repairAndComplete);
+  const Graph graph = graphFromText(kWeakest);
+  RepairRecorder repair(repairAndComplete);
   seedRandomDraw(12);
-  const VertexList result = improveWeakestVertex(graph, {0});
+  const VertexList result = improveWeakestVertex(graph, {0}, repair.hook());
   ASSERT_EQ(repair.handed().size(), 2u);
   EXPECT_EQ(repair.handed()[0], (VertexList{4}));
   EXPECT_EQ(repair.handed()[1], repair.returned()[0]);
@@ -186,9 +186,9 @@ TEST(ImproveWeakestVertex, TakesTheBestScenarioVariantAndTheLowerScenarioOnEqual
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Graph graph = graphFromText(c.instance);
-    RepairRecorder repair(graph);
-    improveWeakestVertex(graph, {0, 1});
+    const Graph graph = graphFromText(c.instance);
+    RepairRecorder repair;
+    improveWeakestVertex(graph, {0, 1}, repair.hook());
     ASSERT_EQ(repair.handed().size(), 2u);
     EXPECT_EQ(repair.handed()[0], c.best);
   }
@@ -197,9 +197,9 @@ TEST(ImproveWeakestVertex, TakesTheBestScenarioVariantAndTheLowerScenarioOnEqual
 TEST(ImproveWeakestVertex, ANegativeInputIsReplacedByTheEmptyListWhenNoVariantIsPositive) {
   // 0[-5] --- 1[-3]: the variant {1} is worth -3, which does not beat the
   // best value's start of 0, so the empty best variant beats the input's -5.
-  Graph graph = graphFromText("2 1 1 e 0 1  -5 -3");
-  RepairRecorder repair(graph);
-  improveWeakestVertex(graph, {0});
+  const Graph graph = graphFromText("2 1 1 e 0 1  -5 -3");
+  RepairRecorder repair;
+  improveWeakestVertex(graph, {0}, repair.hook());
   EXPECT_EQ(repair.handed(), (std::vector<VertexList>{{}, {}}));
 }
 
@@ -208,9 +208,8 @@ TEST(NeighbourhoodMoves, EveryMoveEndsInAMaximalIndependentSetAndRepeatsFromItsS
                         &improveWeakestVertex};
   std::mt19937 rng(17);
   for (unsigned instance = 0; instance < 24; ++instance) {
-    Graph graph = graphFromText(testing::randomInstance(1 + static_cast<int>(instance % 12), 0.35,
-                                                        1 + instance % 3, instance));
-    graph.repairHook = repairAndComplete;
+    const Graph graph = graphFromText(testing::randomInstance(1 + static_cast<int>(instance % 12),
+                                                              0.35, 1 + instance % 3, instance));
     std::uniform_int_distribution<std::int32_t> vertex(0, graph.vertexCount - 1);
     for (int trial = 0; trial < 8; ++trial) {
       VertexList input;
@@ -220,10 +219,10 @@ TEST(NeighbourhoodMoves, EveryMoveEndsInAMaximalIndependentSetAndRepeatsFromItsS
                      ", input " + ::testing::PrintToString(input));
         const auto seed = static_cast<std::uint32_t>(rng());
         seedRandomDraw(seed);
-        const VertexList result = moves[m](graph, input);
+        const VertexList result = moves[m](graph, input, repairAndComplete);
         EXPECT_TRUE(testing::isMaximalIndependentSet(graph, result));
         seedRandomDraw(seed);
-        EXPECT_EQ(moves[m](graph, input), result);
+        EXPECT_EQ(moves[m](graph, input, repairAndComplete), result);
       }
     }
   }

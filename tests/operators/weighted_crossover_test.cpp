@@ -9,19 +9,6 @@
 namespace robust_mis {
 namespace {
 
-// Installs a repair that hands back what it was given and remembers it.
-struct RecordingRepair {
-  VertexList lastInput;
-  int calls = 0;
-  void install(Graph& graph) {
-    graph.repairHook = [this](const Graph&, VertexList& list) {
-      ++calls;
-      lastInput = list;
-      return list;
-    };
-  }
-};
-
 std::vector<std::int32_t> rawDraws(std::uint32_t seed, int count) {
   seedRandomDraw(seed);
   std::vector<std::int32_t> draws;
@@ -38,9 +25,8 @@ constexpr const char* kWorked =
     " 8 3 8 1 1\n";
 
 TEST(WeightedCrossover, WorkedSharesChooseByTheDrawOfEachVertex) {
-  Graph graph = testing::graphFromText(kWorked);
-  RecordingRepair repair;
-  repair.install(graph);
+  const Graph graph = testing::graphFromText(kWorked);
+  testing::RepairRecorder repair;
   for (std::uint32_t seed = 1; seed <= 50; ++seed) {
     const auto draws = rawDraws(seed * 7919u, 6);
     VertexList expected;
@@ -48,10 +34,10 @@ TEST(WeightedCrossover, WorkedSharesChooseByTheDrawOfEachVertex) {
     if (draws[1] > 10922) expected.push_back(1);
     if (draws[2] <= 10922) expected.push_back(2);
     seedRandomDraw(seed * 7919u);
-    EXPECT_EQ(weightedCrossover(graph, {0, 2}, {1}), expected);
+    EXPECT_EQ(weightedCrossover(graph, {0, 2}, {1}, repair.hook()), expected);
     EXPECT_EQ(randomDraw(), draws[5]) << "one draw per vertex";
   }
-  EXPECT_EQ(repair.calls, 50);
+  EXPECT_EQ(repair.handed().size(), 50u) << "one repair per child";
 }
 
 // A seed whose first draw is `draw`.
@@ -63,12 +49,11 @@ std::uint32_t seedWithFirstDraw(std::int32_t draw) {
 }
 
 TEST(WeightedCrossover, DrawTenThousandNineHundredTwentyTwoIsTheLastForTheSmallerShare) {
-  Graph graph = testing::graphFromText(kWorked);
-  RecordingRepair repair;
-  repair.install(graph);
+  const Graph graph = testing::graphFromText(kWorked);
+  testing::RepairRecorder repair;
   const auto firstVertexInherited = [&](std::int32_t firstDraw) {
     seedRandomDraw(seedWithFirstDraw(firstDraw));
-    const VertexList child = weightedCrossover(graph, {0, 2}, {1});
+    const VertexList child = weightedCrossover(graph, {0, 2}, {1}, repair.hook());
     return !child.empty() && child.front() == 0;
   };
   EXPECT_TRUE(firstVertexInherited(0));
@@ -80,55 +65,58 @@ TEST(WeightedCrossover, DrawTenThousandNineHundredTwentyTwoIsTheLastForTheSmalle
 TEST(WeightedCrossover, EqualSharesGiveTheLowDrawsToTheFirstParent) {
   // Two isolated vertices of equal weight: the parents {0} and {1} score
   // alike, so parentA owns the draws 0..16383 and parentB the rest.
-  Graph graph = testing::graphFromText("2 0 1  3 3");
-  RecordingRepair repair;
-  repair.install(graph);
+  const Graph graph = testing::graphFromText("2 0 1  3 3");
+  testing::RepairRecorder repair;
   for (std::uint32_t seed = 1; seed <= 40; ++seed) {
     const auto draws = rawDraws(seed, 2);
     VertexList expected;
     if (draws[0] <= 16383) expected.push_back(0);
     if (draws[1] > 16383) expected.push_back(1);
     seedRandomDraw(seed);
-    EXPECT_EQ(weightedCrossover(graph, {0}, {1}), expected) << "seed " << seed;
+    EXPECT_EQ(weightedCrossover(graph, {0}, {1}, repair.hook()), expected) << "seed " << seed;
   }
 }
 
 TEST(WeightedCrossover, SharedVerticesNeedNoDraw) {
-  Graph graph = testing::graphFromText(kWorked);
-  RecordingRepair repair;
-  repair.install(graph);
+  const Graph graph = testing::graphFromText(kWorked);
+  testing::RepairRecorder repair;
   const auto draws = rawDraws(3, 4);
   seedRandomDraw(3);
   // Identical parents: their vertices are inherited, the other three vertices
   // take a draw each and none of them is inherited.
-  EXPECT_EQ(weightedCrossover(graph, {4, 1}, {1, 4}), (VertexList{1, 4}));
+  EXPECT_EQ(weightedCrossover(graph, {4, 1}, {1, 4}, repair.hook()), (VertexList{1, 4}));
   EXPECT_EQ(randomDraw(), draws[3]);
 }
 
 TEST(WeightedCrossover, DegenerateShares) {
-  Graph graph = testing::graphFromText(kWorked);
-  RecordingRepair repair;
-  repair.install(graph);
+  const Graph graph = testing::graphFromText(kWorked);
+  testing::RepairRecorder repair;
   for (std::uint32_t seed = 0; seed < 20; ++seed) {
     seedRandomDraw(seed);
     // An empty parentB: shareA = 1, so parentA is chosen for every vertex.
-    EXPECT_EQ(weightedCrossover(graph, {2, 0}, {}), (VertexList{0, 2}));
+    EXPECT_EQ(weightedCrossover(graph, {2, 0}, {}, repair.hook()), (VertexList{0, 2}));
     // Both empty: the shares are not numbers, nothing is inherited.
-    EXPECT_TRUE(weightedCrossover(graph, {}, {}).empty());
+    EXPECT_TRUE(weightedCrossover(graph, {}, {}, repair.hook()).empty());
   }
 }
 
-TEST(WeightedCrossover, ChildIsRepairedByTheSlot) {
-  Graph graph = testing::graphFromText(kWorked);
-  graph.repairHook = repairAndComplete;
+TEST(WeightedCrossover, ChildIsRepairedByTheRepairPassedIn) {
+  const Graph graph = testing::graphFromText(kWorked);
+  testing::RepairRecorder repair(repairAndComplete);
   seedRandomDraw(8);
-  EXPECT_TRUE(testing::isMaximalIndependentSet(graph, weightedCrossover(graph, {0, 1}, {2, 3})));
+  const VertexList child = weightedCrossover(graph, {0, 1}, {2, 3}, repair.hook());
+  EXPECT_TRUE(testing::isMaximalIndependentSet(graph, child));
+  ASSERT_EQ(repair.returned().size(), 1u);
+  EXPECT_EQ(child, repair.returned()[0]);
 }
 
-TEST(WeightedCrossover, ParentOutsideTheGraphIsAnError) {
-  Graph graph = testing::graphFromText(kWorked);
-  graph.repairHook = repairAndComplete;
-  EXPECT_THROW(weightedCrossover(graph, {0, 5}, {1}), std::out_of_range);
+TEST(WeightedCrossover, ParentOutsideTheGraphIsAnErrorBeforeAnyDrawOrRepair) {
+  const Graph graph = testing::graphFromText(kWorked);
+  testing::RepairRecorder repair;
+  seedRandomDraw(4);
+  EXPECT_THROW(weightedCrossover(graph, {0, 5}, {1}, repair.hook()), std::out_of_range);
+  EXPECT_EQ(randomDrawState(), 4u);
+  EXPECT_TRUE(repair.handed().empty());
 }
 
 }  // namespace

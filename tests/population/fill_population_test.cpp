@@ -40,14 +40,14 @@ Population repeatedVertexMembers(std::size_t count) {
 }
 
 TEST(FillPopulation, LeavesAFullOrEmptyPopulationAloneWithoutADraw) {
-  Graph graph = graphFromText(kCycle);
-  RepairRecorder repair(graph);
+  const Graph graph = graphFromText(kCycle);
+  RepairRecorder repair;
   for (const std::size_t size : {std::size_t{0}, std::size_t{30}, std::size_t{31}}) {
     SCOPED_TRACE(size);
     const Population members = repeatedVertexMembers(size);
     Population population = members;
     seedRandomDraw(3);
-    fillPopulation(graph, population);
+    fillPopulation(graph, population, repair.hook());
     EXPECT_EQ(population, members);
     EXPECT_EQ(randomDrawState(), 3u);
     EXPECT_TRUE(repair.handed().empty());
@@ -55,8 +55,7 @@ TEST(FillPopulation, LeavesAFullOrEmptyPopulationAloneWithoutADraw) {
 }
 
 TEST(FillPopulation, DrawsMemberThenOperatorThenTheOperatorsOwnAndStopsAtThirty) {
-  Graph graph = graphFromText(kCycle);
-  graph.repairHook = repairAndComplete;
+  const Graph graph = graphFromText(kCycle);
   const Population members = repeatedVertexMembers(29);
   struct Case {
     std::int32_t number;
@@ -75,13 +74,14 @@ TEST(FillPopulation, DrawsMemberThenOperatorThenTheOperatorsOwnAndStopsAtThirty)
     seedRandomDraw(seed);
     randomDraw();
     randomDraw();
-    const VertexList candidate = c.expected(graph, members[static_cast<std::size_t>(c.member)]);
+    const VertexList candidate =
+        c.expected(graph, members[static_cast<std::size_t>(c.member)], repairAndComplete);
     const std::uint32_t after = randomDrawState();
 
     // Every candidate is new here, so the first one completes the population.
     Population population = members;
     seedRandomDraw(seed);
-    fillPopulation(graph, population);
+    fillPopulation(graph, population, repairAndComplete);
     ASSERT_EQ(population.size(), 30u);
     EXPECT_TRUE(std::equal(members.begin(), members.end(), population.begin()));
     EXPECT_EQ(population.back(), candidate);
@@ -90,15 +90,14 @@ TEST(FillPopulation, DrawsMemberThenOperatorThenTheOperatorsOwnAndStopsAtThirty)
 }
 
 TEST(FillPopulation, FillsToThirtyDistinctListsTheSameWayFromTheSameSeed) {
-  Graph graph = graphFromText(kCycle);
-  graph.repairHook = repairAndComplete;
+  const Graph graph = graphFromText(kCycle);
   const Population members = {{0, 2, 4, 6, 7}, {7, 1, 3, 5, 6}, {2, 3, 6, 7}};
   Population first = members;
   seedRandomDraw(2024);
-  fillPopulation(graph, first);
+  fillPopulation(graph, first, repairAndComplete);
   Population second = members;
   seedRandomDraw(2024);
-  fillPopulation(graph, second);
+  fillPopulation(graph, second, repairAndComplete);
 
   EXPECT_EQ(first, second);
   ASSERT_EQ(first.size(), 30u);
@@ -124,11 +123,11 @@ TEST(FillPopulation, GivesUpAfterABoundOfDiscardedCandidatesInARow) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    Graph graph = graphFromText(c.instance);
-    RepairRecorder repair(graph, repairAndComplete);
+    const Graph graph = graphFromText(c.instance);
+    RepairRecorder repair(repairAndComplete);
     Population population = c.initial;
     seedRandomDraw(8);
-    fillPopulation(graph, population);
+    fillPopulation(graph, population, repair.hook());
     EXPECT_EQ(population, c.expected);
 
     // The stage ends on exactly kFillGiveUpAfter discarded candidates, which
@@ -148,13 +147,13 @@ TEST(FillPopulation, GivesUpAfterABoundOfDiscardedCandidatesInARow) {
 
 TEST(FillPopulation, TheGiveUpCountStartsAgainAfterAnAppendedCandidate) {
   // 0 --- 1, equal weights: the candidates are {0} and {1}.
-  Graph graph = graphFromText("2 1 1  e 0 1  1 1");
-  RepairRecorder repair(graph, repairAndComplete);
+  const Graph graph = graphFromText("2 1 1  e 0 1  1 1");
+  RepairRecorder repair(repairAndComplete);
   Population population = {{0}};
   // Operator 1 first: the member's private neighbour is not heavier, so the
   // first candidate is {0} again and is discarded.
   seedRandomDraw(seedForDraws({{1, 0}, {5, 1}}));
-  fillPopulation(graph, population);
+  fillPopulation(graph, population, repair.hook());
   EXPECT_EQ(population, (Population{{0}, {1}}));
 
   const std::vector<VertexList>& candidates = repair.returned();

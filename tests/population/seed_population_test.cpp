@@ -28,15 +28,6 @@ TEST(SeedPopulation, WeightPerDegreeKeysAreRounded) {
   EXPECT_EQ(seedsByWeightPerDegree(graph), (Population{{4, 1, 3, 2}, {4, 3, 2, 1}}));
 }
 
-TEST(SeedPopulation, WeightPerDegreeKeyRounding) {
-  const struct {
-    std::int32_t weight, degree, key;
-  } cases[] = {{7, 2, 4}, {5, 3, 2}, {5, 2, 3}, {9, 0, 9}, {-7, 2, -3}, {0, 5, 0}, {1, 3, 0}};
-  for (const auto& c : cases) {
-    EXPECT_EQ(weightPerDegreeKey(c.weight, c.degree), c.key) << c.weight << "/" << c.degree;
-  }
-}
-
 TEST(SeedPopulation, MembersStandInTheirOrder) {
   testing::TempDir dir;
   const Graph graph(dir.write("star.txt", kStar));

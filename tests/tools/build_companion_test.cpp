@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <regex>
 #include <sstream>
 #include <string>
 
+#include "app/command_cases.h"
+#include "exact/brute_force.h"
 #include "model/random_instance.h"
 #include "model/text_file.h"
 #include "population/standard_solutions.h"
-#include "exact/brute_force.h"
 #include "test_support.h"
-#include "tools/tool_failures.h"
 
 namespace robust_mis {
 namespace {
@@ -61,9 +62,11 @@ TEST(BuildCompanionTool, AtTheTimeLimitWritesTheBestFoundAndSaysSo) {
   const std::string instance = dir.write("hard.txt", text);
   const auto run = runCommand(kTool + " " + instance + " --time-limit 0.000001");
   ASSERT_EQ(run.status, 0) << run.err;
-  EXPECT_NE(run.err.find("scenario 0: time limit"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("scenario 1: time limit"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("not proven optimal (bound "), std::string::npos) << run.err;
+  // One status line per scenario cut short, as the exact solvers write it.
+  EXPECT_TRUE(std::regex_match(
+      run.err, std::regex("(build-companion: scenario [01]: time limit, value [0-9]+, bound "
+                          "[0-9]+, gap [0-9.]+%, [0-9]+ nodes, [0-9.]+ s\n){2}")))
+      << run.err;
   // The lines still hold independent sets: the reader checks them.
   const Graph graph = graphFromText(text, instance);
   const Population lists = parseStandardSolutions(run.out, 2, "out");
@@ -74,14 +77,19 @@ TEST(BuildCompanionTool, AtTheTimeLimitWritesTheBestFoundAndSaysSo) {
 TEST(BuildCompanionTool, ReportsUnreadableInputAndBadArguments) {
   const TempDir dir;
   const std::string broken = dir.write("broken.txt", "3 1 1 e 0 7 1 1 1");
-  testing::expectFailures(
-      kTool, {
-                 {dir.path() + "/missing.txt", 1, "missing.txt: Ne mogu otvoriti datoteku"},
-                 {broken, 1, "broken.txt:1: vertex v of edge record 1 (of 1) is 7, outside 0..2"},
-                 {"", 2, "build-companion: INSTANCE is required"},
-                 {broken + " --time-limit soon", 2, "--time-limit: needs a number of at least 0"},
-                 {broken + " --output a --output b", 2, "--output: At Most 1 required"},
-             });
+  const std::string good = dir.write("good.txt", "3 1 1 e 0 2 1 1 1");
+  testing::expectCommandCases(
+      kTool,
+      {
+          {dir.path() + "/missing.txt", 1, "missing.txt: Ne mogu otvoriti datoteku"},
+          {broken, 1, "broken.txt:1: vertex v of edge record 1 (of 1) is 7, outside 0..2"},
+          {"", 2, "build-companion: INSTANCE is required"},
+          {broken + " --time-limit soon", 2, "--time-limit: \"soon\" is not a number of seconds"},
+          {broken + " " + broken, 2, "not expected: " + broken},
+          {good + " --output " + dir.path() + "/no/such.txt", 1,
+           "no/such.txt: cannot write the file"},
+          {broken + " --output a --output b", 2, "--output: At Most 1 required"},
+      });
 }
 
 }  // namespace

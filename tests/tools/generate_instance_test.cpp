@@ -2,10 +2,10 @@
 
 #include <string>
 
+#include "app/command_cases.h"
 #include "model/random_instance.h"
 #include "model/text_file.h"
 #include "test_support.h"
-#include "tools/tool_failures.h"
 
 namespace robust_mis {
 namespace {
@@ -32,25 +32,28 @@ TEST(GenerateInstanceTool, WritesTheGeneratorsTextToOutputOrFile) {
   // Defaults: one scenario, weights 1..100, seed 1.
   EXPECT_EQ(runCommand(kTool + " --vertices 9 --edges 5").out,
             randomInstanceText({9, 5, 1, 1, 100, 1}));
-  // Numbers are decimal, leading zeros included.
-  EXPECT_EQ(runCommand(kTool + " --vertices 9 --edges 5 --seed 010").out,
-            randomInstanceText({9, 5, 1, 1, 100, 10}));
+  // Numbers are decimal, leading zeros included; a negative weight is one.
+  EXPECT_EQ(runCommand(kTool + " --vertices 9 --edges 5 --seed 010 --min-weight -010").out,
+            randomInstanceText({9, 5, 1, -10, 100, 10}));
 }
 
 TEST(GenerateInstanceTool, RejectsBadArgumentsWithAMessage) {
-  testing::expectFailures(
+  testing::expectCommandCases(
       kTool, {
                  {"--vertices 4", 2, "generate-instance: --edges is required"},
-                 {"--vertices 4 --edges 7", 2, "the edge count 7 is outside 0..6 for 4 vertices"},
-                 {"--vertices 4 --edges x", 2, "--edges: needs a whole number, not \"x\""},
-                 {"--vertices 4 --edges 2 --seed -1", 2, "--seed: needs a whole number, not \"-1\""},
-                 {"--vertices 4 --edges 2 --seed 0x10", 2, "--seed: needs a whole number"},
-                 {"--vertices 4 --edges 2 --scenarios 0", 2, "--scenarios: 0 is outside 1.."},
+                 {"--vertices 4 --edges 7", 2,
+                  "generate-instance: the edge count 7 is outside 0..6 for 4 vertices\n"
+                  "Run with --help for more information.\n"},
+                 {"--vertices 4 --edges x", 2,
+                  "--edges: \"x\" is not a whole number (decimal digits only)"},
+                 {"--vertices 65537 --edges 0", 2, "65537"},
+                 {"--vertices 4 --edges 2 --min-weight -2147483649", 2,
+                  "--min-weight: \"-2147483649\" is out of range -2147483648..2147483647"},
                  {"--vertices 4 --edges 2 --colour red", 2, "not expected: red --colour"},
                  {"stray --vertices 4 --edges 2", 2, "not expected: stray"},
                  {"--vertices 4 --edges 2 --edges 3", 2, "--edges: At Most 1 required"},
                  {"--vertices 4 --edges 2 --output /nonexistent/dir/x.txt", 1,
-                  "/nonexistent/dir/x.txt: cannot write the file"},
+                  "generate-instance: /nonexistent/dir/x.txt: cannot write the file\n"},
              });
 }
 

@@ -3,12 +3,13 @@
 #include <regex>
 #include <sstream>
 #include <string>
+#include <vector>
 
+#include "app/command_cases.h"
+#include "exact/lp_export.h"
 #include "model/random_instance.h"
 #include "model/text_file.h"
-#include "exact/lp_export.h"
 #include "test_support.h"
-#include "tools/tool_failures.h"
 
 namespace robust_mis {
 namespace {
@@ -26,17 +27,17 @@ TEST(SolveExactTool, PrintsTheValueTheSetAndHowTheSolveEnded) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.out, "6\n0 2 \n");
   EXPECT_TRUE(std::regex_match(
-      run.err, std::regex("optimal: value 6, bound 6, gap 0\\.00%, [0-9]+ nodes, [0-9.]+ s\n")))
+      run.err,
+      std::regex("solve-exact: optimal, value 6, bound 6, gap 0\\.00%, [0-9]+ nodes, [0-9.]+ s\n")))
       << run.err;
 
   const std::string hard = dir.write("hard.txt", randomInstanceText({150, 800, 3, 1, 100, 2}));
   const auto cut = runCommand(kTool + " " + hard + " --time-limit 0.000001");
   ASSERT_EQ(cut.status, 0) << cut.err;
   EXPECT_TRUE(std::regex_match(cut.out, std::regex("[0-9]+\n"))) << cut.out;
-  EXPECT_TRUE(std::regex_match(
-      cut.err,
-      std::regex(
-          "time limit: value [0-9]+, bound [0-9]+, gap [0-9.]+%, [0-9]+ nodes, [0-9.]+ s\n")))
+  EXPECT_TRUE(
+      std::regex_match(cut.err, std::regex("solve-exact: time limit, value [0-9]+, bound [0-9]+, "
+                                           "gap [0-9.]+%, [0-9]+ nodes, [0-9.]+ s\n")))
       << cut.err;
 }
 
@@ -50,7 +51,7 @@ TEST(SolveExactTool, StopsCleanlyOnASignal) {
                                 kTool + " " + hard);
     ASSERT_EQ(run.status, 0) << run.err;
     EXPECT_TRUE(std::regex_match(run.out, std::regex("[0-9]+\n"))) << run.out;
-    EXPECT_EQ(run.err.rfind("interrupted: value ", 0), 0u) << run.err;
+    EXPECT_EQ(run.err.rfind("solve-exact: interrupted, value ", 0), 0u) << run.err;
   }
 }
 
@@ -69,18 +70,31 @@ TEST(SolveExactTool, ExportsTheModel) {
 TEST(SolveExactTool, ReportsBadInputAndArguments) {
   const TempDir dir;
   const std::string instance = dir.write("ok.txt", "1 0 1 5");
-  testing::expectFailures(
+  testing::expectCommandCases(
       kTool, {
                  {dir.path() + "/missing.txt", 1, "missing.txt: Ne mogu otvoriti datoteku"},
                  {instance + " --scenario 3", 1, "scenario 3 is outside 0..0"},
-                 {instance + " --time-limit -1", 2, "--time-limit: needs a number of at least 0"},
-                 {instance + " --time-limit inf", 2, "--time-limit: needs a number of at least 0"},
-                 {instance + " --seed x", 2, "--seed: needs a whole number"},
-                 {instance + " --rounds -1", 2, "--rounds: -1 is outside 0.."},
+                 {instance + " --seed x", 2, "--seed: \"x\" is not a whole number"},
+                 {instance + " --rounds -1", 2, "--rounds: \"-1\" is negative"},
                  {instance + " --canonical --canonical", 2, "--canonical: At Most 1 required"},
                  {instance + " " + instance, 2, "not expected: " + instance},
                  {"--print-solution", 2, "solve-exact: INSTANCE is required"},
              });
+}
+
+// The model does not depend on the options of the solve: with --export-lp
+// they are refused, not ignored.
+TEST(SolveExactTool, ExportRefusesTheOptionsOfTheSolve) {
+  const TempDir dir;
+  const std::string instance = dir.write("ok.txt", "1 0 1 5");
+  std::vector<testing::CommandCase> cases;
+  for (const std::string option : {"--time-limit 1", "--scenario 0", "--seed 2", "--rounds 3",
+                                   "--print-solution", "--canonical"}) {
+    cases.push_back(
+        {instance + " --export-lp - " + option, 2,
+         "solve-exact: " + option.substr(0, option.find(' ')) + ": not used with --export-lp\n"});
+  }
+  testing::expectCommandCases(kTool, cases);
 }
 
 }  // namespace

@@ -1,3 +1,5 @@
+// -h, --help and --version in the program and in every data tool.
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -10,33 +12,68 @@ namespace {
 using testing::runCommand;
 
 struct HelpCase {
-  std::string tool;
+  std::string command;
   std::string name;
   std::string arguments;
   // An option the help must list.
   std::string option;
 };
 
-// "--help" wins wherever it stands, even beside a value that would be refused
-// or before a missing instance: the help goes to standard output with status 0.
-TEST(DataTools, HelpAnywherePrintsTheHelpAndSucceeds) {
+// The help wins wherever it stands, even beside a value that would be refused,
+// an option the mode does not use or a missing instance: it goes to standard
+// output with status 0.
+TEST(EveryProgram, HelpAnywherePrintsTheHelpAndSucceeds) {
+  const std::string program = ROBUST_MIS_PROGRAM;
+  const std::string generate = ROBUST_MIS_GENERATE_INSTANCE;
+  const std::string companion = ROBUST_MIS_BUILD_COMPANION;
+  const std::string solve = ROBUST_MIS_SOLVE_EXACT;
   const HelpCase cases[] = {
-      {ROBUST_MIS_GENERATE_INSTANCE, "generate-instance", "--help", "--vertices N"},
-      {ROBUST_MIS_GENERATE_INSTANCE, "generate-instance", "--vertices 4 --edges x --help",
-       "--max-weight B"},
-      {ROBUST_MIS_BUILD_COMPANION, "build-companion", "--help", "--time-limit S"},
-      {ROBUST_MIS_BUILD_COMPANION, "build-companion", "--time-limit soon --help", "INSTANCE"},
-      {ROBUST_MIS_SOLVE_EXACT, "solve-exact", "--help", "--export-lp FILE"},
-      {ROBUST_MIS_SOLVE_EXACT, "solve-exact", "--help --colour red", "--print-solution"},
+      {program, "robust-mis", "--help", "--export-lp FILE"},
+      {program, "robust-mis", "-h", "--time-limit S"},
+      {program, "robust-mis", "--seed -1 --help", "[INSTANCE]"},
+      {program, "robust-mis", "--exact --budget 3 -h", "--print-solution"},
+      {program, "robust-mis", "a b c --help", "--fill"},
+      {generate, "generate-instance", "--help", "--vertices N"},
+      {generate, "generate-instance", "-h", "--output FILE"},
+      {generate, "generate-instance", "--vertices 4 --edges x --help", "--max-weight B"},
+      {companion, "build-companion", "--help", "--time-limit S"},
+      {companion, "build-companion", "-h", "INSTANCE"},
+      {companion, "build-companion", "--time-limit soon --help", "INSTANCE"},
+      {solve, "solve-exact", "--help", "--export-lp FILE"},
+      {solve, "solve-exact", "-h", "--canonical"},
+      {solve, "solve-exact", "--help --colour red", "--print-solution"},
+      {solve, "solve-exact", "--export-lp - --seed 2 -h", "--rounds N"},
   };
   for (const HelpCase& c : cases) {
     SCOPED_TRACE(c.name + " " + c.arguments);
-    const auto result = runCommand(c.tool + " " + c.arguments);
+    const auto result = runCommand(c.command + " " + c.arguments);
     EXPECT_EQ(result.status, 0);
-    EXPECT_NE(result.out.find("Usage: " + c.name + " [OPTIONS]"), std::string::npos)
-        << result.out;
+    EXPECT_NE(result.out.find("Usage: " + c.name + " [OPTIONS]"), std::string::npos) << result.out;
     EXPECT_NE(result.out.find(c.option), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("-h,--help"), std::string::npos) << result.out;
+    EXPECT_NE(result.out.find("--version"), std::string::npos) << result.out;
     EXPECT_EQ(result.err, "");
+  }
+}
+
+TEST(EveryProgram, VersionNamesTheProgram) {
+  const struct {
+    std::string command;
+    std::string name;
+  } programs[] = {
+      {ROBUST_MIS_PROGRAM, "robust-mis"},
+      {ROBUST_MIS_GENERATE_INSTANCE, "generate-instance"},
+      {ROBUST_MIS_BUILD_COMPANION, "build-companion"},
+      {ROBUST_MIS_SOLVE_EXACT, "solve-exact"},
+  };
+  for (const auto& p : programs) {
+    for (const std::string arguments : {"--version", "--version --seed x", "--seed -1 --version"}) {
+      SCOPED_TRACE(p.name + " " + arguments);
+      const auto result = runCommand(p.command + " " + arguments);
+      EXPECT_EQ(result.status, 0);
+      EXPECT_EQ(result.out, p.name + " " + ROBUST_MIS_VERSION + "\n");
+      EXPECT_EQ(result.err, "");
+    }
   }
 }
 

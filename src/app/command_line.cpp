@@ -1,0 +1,108 @@
+#include "app/command_line.h"
+
+#include <exception>
+#include <new>
+#include <ostream>
+
+namespace robust_mis {
+
+std::string numberFaultMessage(std::string_view text, NumberFault fault, const std::string& range) {
+  const std::string quoted = "\"" + std::string(text) + "\"";
+  switch (fault) {
+    case NumberFault::kNone:
+      break;
+    case NumberFault::kMalformed:
+      return quoted + " is not a whole number (decimal digits only)";
+    case NumberFault::kNegative:
+      return quoted + " is negative (range " + range + ")";
+    case NumberFault::kOutOfRange:
+      return quoted + " is out of range " + range;
+  }
+  return "";
+}
+
+CLI::Option* addSeconds(CLI::App& app, const std::string& name, double& target,
+                        const std::string& help) {
+  CLI::Validator check(
+      [](const std::string& text) -> std::string {
+        const std::string quoted = "\"" + text + "\"";
+        switch (readSeconds(text).fault) {
+          case NumberFault::kNone:
+          case NumberFault::kOutOfRange:
+            break;
+          case NumberFault::kMalformed:
+            return quoted + " is not a number of seconds (decimal digits, at most one point)";
+          case NumberFault::kNegative:
+            return quoted + " is negative (0 means no limit)";
+        }
+        return "";
+      },
+      "");
+  return app
+      .add_option_function<std::string>(
+          name, [&target](const std::string& text) { target = readSeconds(text).value; }, help)
+      ->check(check)
+      ->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+}
+
+CLI::Option* addText(CLI::App& app, const std::string& name, std::string& target,
+                     const std::string& help) {
+  return app.add_option(name, target, help)->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+}
+
+CLI::Option* addFlag(CLI::App& app, const std::string& name, bool& target,
+                     const std::string& help) {
+  return app.add_flag(name, target, help)->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+}
+
+void refuseUnused(const CLI::Option& mode, std::initializer_list<const CLI::Option*> unused) {
+  if (mode.count() == 0) return;
+  for (const CLI::Option* option : unused) {
+    if (option->count() != 0) {
+      throw UsageError(option->get_name() + ": not used with " + mode.get_name());
+    }
+  }
+}
+
+int runCommandLine(const std::string& name, int argc, const char* const* argv, std::ostream& out,
+                   std::ostream& err, const std::function<CommandBody(CLI::App&)>& describe) {
+  const auto usageError = [&](const std::string& what) {
+    err << name << ": " << what << "\nRun with --help for more information.\n";
+    return 2;
+  };
+  try {
+    CLI::App app{"", name};
+    // CLI11's own help flag is only looked at once every value has passed its
+    // checks; these stop the parse where they stand.
+    app.set_help_flag();
+    app.add_flag_callback(
+           "-h,--help", [] { throw CLI::CallForHelp(); }, "Print this help and exit")
+        ->trigger_on_parse();
+    app.add_flag_callback(
+           "--version", [] { throw CLI::CallForVersion(); }, "Print the version and exit")
+        ->trigger_on_parse();
+    app.get_formatter()->column_width(26);
+    const CommandBody body = describe(app);
+    try {
+      app.parse(argc, argv);
+    } catch (const CLI::CallForHelp&) {
+      out << app.help() << std::flush;
+      return 0;
+    } catch (const CLI::CallForVersion&) {
+      out << name << ' ' << ROBUST_MIS_VERSION << '\n' << std::flush;
+      return 0;
+    }
+    return body();
+  } catch (const CLI::ParseError& error) {
+    return usageError(error.what());
+  } catch (const UsageError& error) {
+    return usageError(error.what());
+  } catch (const std::bad_alloc&) {
+    err << name << ": out of memory\n";
+  } catch (const std::exception& error) {
+    err << name << ": " << error.what() << '\n';
+  }
+  return 1;
+}
+
+}  // namespace robust_mis

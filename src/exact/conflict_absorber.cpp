@@ -1,0 +1,140 @@
+#include "exact/conflict_absorber.h"
+
+#include "model/bit_row.h"
+
+namespace robust_mis {
+
+ConflictAbsorber::ConflictAbsorber(const RankedProblem& ranked)
+    : ranked_(ranked),
+      cliqueOfStart_(ranked.size()),
+      cliqueOfEnd_(ranked.size()),
+      // A cover has at most n + 1 cliques (see CliqueCover).
+      cliqueMarks_(ranked.size() + 1),
+      vertexMark_(ranked.size(), 0),
+      queue_(ranked.size() + 1),
+      chain_(ranked.size() + 2) {}
+
+void ConflictAbsorber::absorbUncovered(const std::uint64_t* row, CliqueCover& cover) {
+  const std::size_t words = ranked_.words;
+  std::uint64_t* alive = cover.uncovered();
+  std::uint64_t left = 0;
+  for (std::size_t i = 0; i < words; ++i) left |= alive[i];
+  if (cover.cliqueCount() == 0 || left == 0) return;
+  indexCliques(row, cover);
+  for (std::size_t i = 0; i < words; ++i) {
+    bits::forEachInWord(i, alive[i], [&](std::int32_t r) {
+      if (absorb(r, row, cover)) bits::clear(alive, r);
+    });
+  }
+}
+
+void ConflictAbsorber::indexCliques(const std::uint64_t* row, const CliqueCover& cover) {
+  const std::size_t words = ranked_.words;
+  const std::size_t cliques = cover.cliqueCount();
+  const std::size_t* memberStart = cover.memberStart();
+  const std::int32_t* memberList = cover.memberList();
+  bits::forEach(row, words, [&](std::int32_t r) { cliqueOfEnd_[static_cast<std::size_t>(r)] = 0; });
+  for (std::size_t m = 0; m < memberStart[cliques]; ++m) {
+    ++cliqueOfEnd_[static_cast<std::size_t>(memberList[m])];
+  }
+  std::size_t start = 0;
+  bits::forEach(row, words, [&](std::int32_t rank) {
+    const auto r = static_cast<std::size_t>(rank);
+    cliqueOfStart_[r] = start;
+    start += cliqueOfEnd_[r];
+    cliqueOfEnd_[r] = cliqueOfStart_[r];
+  });
+  if (cliqueOf_.size() < start) cliqueOf_.resize(2 * start);
+  for (std::size_t c = 0; c < cliques; ++c) {
+    for (std::size_t m = memberStart[c]; m < memberStart[c + 1]; ++m) {
+      cliqueOf_[cliqueOfEnd_[static_cast<std::size_t>(memberList[m])]++] = c;
+    }
+  }
+}
+
+bool ConflictAbsorber::absorb(std::int32_t b, const std::uint64_t* row, CliqueCover& cover) {
+  const std::int64_t need = cover.residual(b);
+  const std::uint64_t epoch = ++epoch_;
+  // Local views, so that the loops keep them in registers.
+  CliqueMark* marks = cliqueMarks_.data();
+  std::uint64_t* vertexMark = vertexMark_.data();
+  const std::size_t* memberStart = cover.memberStart();
+  const std::int32_t* memberList = cover.memberList();
+  const std::size_t* cliqueOf = cliqueOf_.data();
+  const std::size_t* cliqueOfStart = cliqueOfStart_.data();
+  const std::size_t* cliqueOfEnd = cliqueOfEnd_.data();
+  std::int64_t* capacity = cover.capacity();
+  std::size_t* queue = queue_.data();
+  const std::uint64_t* adjacency = ranked_.adjacency.data();
+  const std::size_t words = ranked_.words;
+  // Unstamped, a clique has all its members live and is open when its
+  // capacity can pay for b's residual.
+  auto mark = [&](std::size_t c) -> CliqueMark& {
+    CliqueMark& m = marks[c];
+    if (m.stamp != epoch) {
+      m.stamp = epoch;
+      m.live = static_cast<std::int32_t>(memberStart[c + 1] - memberStart[c]);
+      m.state = capacity[c] >= need ? kOpen : kOutOfPlay;
+    }
+    return m;
+  };
+  std::size_t chained = 0;
+  std::size_t queued = 0;
+  std::size_t next = 0;
+  std::size_t conflict = kNoClique;
+  // Puts candidate `out` out, when it is not out or taken already: false when
+  // that empties an open clique (the conflict).
+  auto exclude = [&](std::int32_t out) {
+    const auto index = static_cast<std::size_t>(out);
+    if (vertexMark[index] == epoch) return true;
+    vertexMark[index] = epoch;
+    for (std::size_t m = cliqueOfStart[index]; m < cliqueOfEnd[index]; ++m) {
+      const std::size_t c = cliqueOf[m];
+      CliqueMark& of = mark(c);
+      if (of.state != kOpen) continue;
+      if (--of.live == 0) {
+        conflict = c;
+        return false;
+      }
+      if (of.live == 1) queue[queued++] = c;
+    }
+    return true;
+  };
+  // Takes r: its cliques hold; its candidate neighbours are out, which may
+  // leave a clique with one live member (queued) or none (conflict).
+  auto take = [&](std::int32_t r) {
+    const auto index = static_cast<std::size_t>(r);
+    vertexMark[index] = epoch;
+    for (std::size_t m = cliqueOfStart[index]; m < cliqueOfEnd[index]; ++m) {
+      CliqueMark& of = mark(cliqueOf[m]);
+      if (of.state == kOpen) of.state = kOutOfPlay;
+    }
+    const std::uint64_t* adjacent = adjacency + index * words;
+    for (std::size_t i = 0; i < words; ++i) {
+      if (!bits::forEachInWordWhile(i, adjacent[i] & row[i], exclude)) return;
+    }
+  };
+  take(b);
+  while (conflict == kNoClique && next < queued) {
+    const std::size_t c = queue[next++];
+    CliqueMark& of = mark(c);
+    if (of.state != kOpen) continue;
+    std::int32_t unit = -1;
+    for (std::size_t m = memberStart[c]; m < memberStart[c + 1]; ++m) {
+      if (vertexMark[static_cast<std::size_t>(memberList[m])] != epoch) {
+        unit = memberList[m];
+        break;
+      }
+    }
+    of.state = kChained;
+    chain_[chained++] = c;
+    take(unit);
+  }
+  if (conflict == kNoClique) return false;
+  chain_[chained++] = conflict;
+  for (std::size_t m = 0; m < chained; ++m) capacity[chain_[m]] -= need;
+  cover.residual(b) = 0;
+  return true;
+}
+
+}  // namespace robust_mis

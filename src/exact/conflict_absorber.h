@@ -1,0 +1,65 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <vector>
+
+#include "exact/clique_cover.h"
+#include "exact/ranked_problem.h"
+
+namespace robust_mis {
+
+// The absorption step of a branch-and-bound node: candidates that a cover
+// within the budget left uncovered may still be paid for by the cliques
+// already in it, when taking them cannot go together with what those cliques
+// claim.
+//
+// Take an uncovered candidate b with residual r: its cliques hold, and its
+// neighbours among the candidates are out. Unit propagation over the cliques
+// of capacity at least r that do not hold a taken vertex: a clique with one
+// member left forces that member in, which puts its neighbours out in turn.
+// When a clique loses its last member, b and the cliques of the chain (those
+// that forced a member, and the emptied one) cannot all contribute their
+// capacity to one independent set: slicing r off each of their capacities
+// pays for b, and the bound stays. b is absorbed: its residual becomes 0.
+class ConflictAbsorber {
+ public:
+  explicit ConflictAbsorber(const RankedProblem& ranked);
+
+  // Tries every candidate of cover.uncovered() in increasing rank, with the
+  // capacities as the absorptions before it left them; absorbed candidates
+  // leave cover.uncovered(). `row` holds the candidates of the cover, which
+  // must have kept its cliques.
+  void absorbUncovered(const std::uint64_t* row, CliqueCover& cover);
+
+ private:
+  // Per clique, valid in one propagation only when stamped with its epoch.
+  struct CliqueMark {
+    std::uint64_t stamp = 0;
+    std::int32_t live = 0;
+    char state = 0;
+  };
+  static constexpr char kOpen = 0;
+  static constexpr char kOutOfPlay = 1;
+  static constexpr char kChained = 2;
+  static constexpr std::size_t kNoClique = ~std::size_t{0};
+
+  // The cliques of each candidate: cliqueOf_[cliqueOfStart_[r] ..
+  // cliqueOfEnd_[r]).
+  void indexCliques(const std::uint64_t* row, const CliqueCover& cover);
+  bool absorb(std::int32_t b, const std::uint64_t* row, CliqueCover& cover);
+
+  const RankedProblem& ranked_;
+  std::vector<std::size_t> cliqueOf_;
+  std::vector<std::size_t> cliqueOfStart_;
+  std::vector<std::size_t> cliqueOfEnd_;
+  // The propagation's bookkeeping: marks stamped with epoch_ count for the
+  // current one only, so nothing is cleared between propagations.
+  std::vector<CliqueMark> cliqueMarks_;
+  std::vector<std::uint64_t> vertexMark_;
+  std::vector<std::size_t> queue_;
+  std::vector<std::size_t> chain_;
+  std::uint64_t epoch_ = 0;
+};
+
+}  // namespace robust_mis

@@ -1,0 +1,51 @@
+#include "exact/ranked_problem.h"
+
+#include <algorithm>
+#include <numeric>
+
+#include "model/bit_row.h"
+
+namespace robust_mis {
+
+RankedProblem rankProblem(const RobustProblem& problem, const Weightings& weightings) {
+  RankedProblem ranked;
+  const std::int32_t n = problem.vertexCount;
+  const auto size = static_cast<std::size_t>(n);
+  const auto w = static_cast<std::size_t>(weightings.count);
+  ranked.words = problem.words;
+  ranked.weightingCount = w;
+  ranked.vertexAt.resize(size);
+  std::iota(ranked.vertexAt.begin(), ranked.vertexAt.end(), 0);
+  // The kept vertices come heaviest first, which settles ties.
+  std::stable_sort(ranked.vertexAt.begin(), ranked.vertexAt.end(),
+                   [&](std::int32_t a, std::int32_t b) {
+                     return problem.neighbours[static_cast<std::size_t>(a)].size() <
+                            problem.neighbours[static_cast<std::size_t>(b)].size();
+                   });
+  ranked.rankOf.resize(size);
+  for (std::int32_t r = 0; r < n; ++r) {
+    ranked.rankOf[static_cast<std::size_t>(ranked.vertexAt[static_cast<std::size_t>(r)])] = r;
+  }
+  ranked.adjacency.assign(size * ranked.words, 0);
+  ranked.weights.resize(size * w);
+  ranked.columns.resize(size * w);
+  ranked.harmless.assign(size, 1);
+  for (std::int32_t r = 0; r < n; ++r) {
+    const std::int32_t v = ranked.vertexAt[static_cast<std::size_t>(r)];
+    std::uint64_t* row = ranked.adjacency.data() + static_cast<std::size_t>(r) * ranked.words;
+    for (const std::int32_t u : problem.neighbours[static_cast<std::size_t>(v)]) {
+      bits::set(row, ranked.rankOf[static_cast<std::size_t>(u)]);
+    }
+    const std::int64_t* of = weightings.of(v);
+    std::copy(of, of + w, ranked.weights.data() + static_cast<std::size_t>(r) * w);
+    for (std::size_t j = 0; j < w; ++j) {
+      ranked.columns[j * size + static_cast<std::size_t>(r)] = of[j];
+    }
+    for (std::int32_t s = 0; s < problem.scenarioCount; ++s) {
+      if (problem.weightsOf(v)[s] < 0) ranked.harmless[static_cast<std::size_t>(r)] = 0;
+    }
+  }
+  return ranked;
+}
+
+}  // namespace robust_mis
