@@ -121,6 +121,20 @@ void writeResults(const ProgramOptions& options, RunReport& report, WallClock::t
   }
 }
 
+// Who watches the run as it goes: the trace file and the progress log, each
+// when asked for.
+struct RunWatchers {
+  RunWatchers(const ProgramOptions& options, const std::string& traceHeader, std::ostream& out,
+              std::ostream& err) {
+    if (options.traceFile) trace.emplace(*options.traceFile, traceHeader, out);
+    if (options.log) log.emplace(err, kProgramName);
+  }
+  bool any() const { return trace || log; }
+
+  std::optional<TraceFile> trace;
+  std::optional<ProgressLog> log;
+};
+
 // A companion file that cannot be opened stops the search with the system's
 // own message; this adds what the file is and the ways on.
 std::string companionHelp(const ProgramOptions& options, const std::string& companion) {
@@ -153,17 +167,17 @@ int solveExactly(const ProgramOptions& options, const Graph& graph, const RunSee
     noteCompanion(report, companion);
   }
 
-  std::optional<TraceFile> trace;
-  if (options.traceFile) trace.emplace(*options.traceFile, "seconds,nodes,best,bound", out);
-  std::optional<ProgressLog> log;
-  if (options.log) log.emplace(err, kProgramName);
-  if (trace || log) {
-    exact.observer = [&](const ExactProgress& progress) {
-      if (trace && progress.event != ExactProgress::Event::kTick) {
-        trace->row(progress.seconds, static_cast<std::int64_t>(progress.nodes), progress.best,
-                   progress.bound);
+  RunWatchers watchers(options, "seconds,nodes,best,bound", out, err);
+  if (watchers.any()) {
+    exact.observer = [&watchers](const ExactProgress& progress) {
+      const bool row = progress.event != ExactProgress::Event::kTick;
+      if (row && watchers.trace) {
+        watchers.trace->row(progress.seconds, static_cast<std::int64_t>(progress.nodes),
+                            progress.best, progress.bound);
       }
-      if (log) log->exact(progress.seconds, progress.nodes, progress.best, progress.bound);
+      if (watchers.log) {
+        watchers.log->exact(progress.seconds, progress.nodes, progress.best, progress.bound);
+      }
     };
   }
   const ExactResult result = solveExact(graph, exact);
@@ -185,12 +199,12 @@ int run(const ProgramOptions& options, std::ostream& out, std::ostream& err) {
   // The seed is taken before anything else, as the only seeding of the run.
   // One taken from the clock is shown, so that the run can be repeated.
   RunSeed seed;
-  seed.fromClock = !options.seed && !options.exportLp;
+  seed.fromClock = !options.seed && !options.exact && !options.exportLp;
   seed.value = options.seed ? *options.seed
                : options.exact ? 1
                                : static_cast<std::uint32_t>(std::time(nullptr));
   seedRandomDraw(seed.value);
-  if (seed.fromClock && !options.exact && !options.json) {
+  if (seed.fromClock && !options.json) {
     err << kProgramName << ": seed " << seed.value << '\n';
   }
   const Graph graph(options.instance);
@@ -214,16 +228,15 @@ int run(const ProgramOptions& options, std::ostream& out, std::ostream& err) {
   search.stopFlag = &stopRequest();
   search.fill = options.fill;
 
-  std::optional<TraceFile> trace;
-  if (options.traceFile) trace.emplace(*options.traceFile, "seconds,generation,evaluations,best", out);
-  std::optional<ProgressLog> log;
-  if (options.log) log.emplace(err, kProgramName);
-  if (trace || log) {
-    search.observer = [&](const SearchProgress& progress) {
-      if (trace && progress.event != SearchProgress::Event::kTick) {
-        trace->row(progress.seconds, progress.generations, progress.evaluations, progress.best);
+  RunWatchers watchers(options, "seconds,generation,evaluations,best", out, err);
+  if (watchers.any()) {
+    search.observer = [&watchers, budget = options.budget](const SearchProgress& progress) {
+      const bool row = progress.event != SearchProgress::Event::kTick;
+      if (row && watchers.trace) {
+        watchers.trace->row(progress.seconds, progress.generations, progress.evaluations,
+                            progress.best);
       }
-      if (log) log->search(progress.seconds, progress.generations, options.budget, progress.best);
+      if (watchers.log) watchers.log->search(progress.seconds, progress.generations, budget, progress.best);
     };
   }
 

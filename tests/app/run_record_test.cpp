@@ -1,0 +1,231 @@
+// What a run tells: the run record (--json), the solution file (--output),
+// the trace (--trace) and the progress log (--log), on the real program.
+
+#include <gtest/gtest.h>
+
+#include <nlohmann/json.hpp>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "model/graph.h"
+#include "model/robust_value.h"
+#include "test_support.h"
+
+namespace robust_mis {
+namespace {
+
+using testing::runCommand;
+
+const std::string kProgram = ROBUST_MIS_PROGRAM;
+const std::string kData = ROBUST_MIS_TEST_DATA;
+const std::string kInstance = kData + "/small.txt";
+const std::string kCompanion = kData + "/G_standard_solutions_small.txt";
+
+// The digest as sha256sum prints it, for a check that owes nothing to the
+// program's own code.
+std::string sha256sum(const std::string& file) {
+  const auto result = runCommand("sha256sum " + file);
+  return result.out.substr(0, 64);
+}
+
+nlohmann::json recordOf(const std::string& options) {
+  const auto result = runCommand(kProgram + " " + options + " --json");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(std::count(result.out.begin(), result.out.end(), '\n'), 1) << "one line";
+  return nlohmann::json::parse(result.out);
+}
+
+// The weights of `vertices` in every scenario, summed here.
+std::vector<std::int64_t> weightsOf(const Graph& graph, const std::vector<std::int32_t>& vertices) {
+  std::vector<std::int64_t> sums;
+  for (const auto& row : graph.scenarioWeights) {
+    std::int64_t sum = 0;
+    for (const std::int32_t v : vertices) sum += row[static_cast<std::size_t>(v)];
+    sums.push_back(sum);
+  }
+  return sums;
+}
+
+// The fields every record has, whatever the method.
+void expectCommonFields(const nlohmann::json& record, const Graph& graph) {
+  EXPECT_EQ(record["program"], "robust-mis");
+  EXPECT_EQ(record["version"], ROBUST_MIS_VERSION);
+  EXPECT_EQ(record["instance"], kInstance);
+  EXPECT_EQ(record["instance_sha256"], sha256sum(kInstance));
+  EXPECT_EQ(record["n"], graph.vertexCount);
+  EXPECT_EQ(record["m"], graph.edgeCount);
+  EXPECT_EQ(record["k"], graph.scenarioCount);
+  EXPECT_EQ(record["companion"], kCompanion);
+  EXPECT_EQ(record["companion_sha256"], sha256sum(kCompanion));
+
+  const auto vertices = record["vertices"].get<std::vector<std::int32_t>>();
+  EXPECT_TRUE(std::is_sorted(vertices.begin(), vertices.end()));
+  EXPECT_TRUE(testing::isIndependentSet(graph, vertices));
+  const auto weights = weightsOf(graph, vertices);
+  EXPECT_EQ(record["scenario_weights"].get<std::vector<std::int64_t>>(), weights);
+  const std::int64_t value = *std::min_element(weights.begin(), weights.end());
+  EXPECT_EQ(record["value"], value);
+  std::vector<std::int32_t> binding;
+  for (std::size_t s = 0; s < weights.size(); ++s) {
+    if (weights[s] == value) binding.push_back(static_cast<std::int32_t>(s));
+  }
+  EXPECT_EQ(record["binding_scenarios"].get<std::vector<std::int32_t>>(), binding);
+
+  EXPECT_GE(record["wall_seconds"].get<double>(), 0.0);
+  EXPECT_GE(record["cpu_seconds"].get<double>(), 0.0);
+  EXPECT_GE(record["best_seconds"].get<double>(), 0.0);
+  EXPECT_LE(record["best_seconds"].get<double>(), record["wall_seconds"].get<double>());
+}
+
+TEST(RunRecord, OfAFixedSearchRunFieldByField) {
+  const Graph graph(kInstance);
+  const nlohmann::json record = recordOf("--seed 7 --budget 3000 --fill " + kInstance);
+  expectCommonFields(record, graph);
+  EXPECT_EQ(record["method"], "ea");
+  EXPECT_EQ(record["seed"], 7);
+  EXPECT_EQ(record["seed_from_clock"], false);
+  EXPECT_EQ(record["budget"], 3000);
+  EXPECT_EQ(record["fill"], true);
+  EXPECT_TRUE(record["time_limit"].is_null());
+  EXPECT_EQ(record["status"], "complete");
+  EXPECT_TRUE(record["bound"].is_null());
+  EXPECT_TRUE(record["gap"].is_null());
+  EXPECT_TRUE(record["nodes"].is_null());
+  EXPECT_TRUE(record["best_node"].is_null());
+  // The budget counts a mutation as one more generation.
+  const auto generations = record["generations"].get<std::int64_t>();
+  EXPECT_GT(generations, 2700);
+  EXPECT_LE(generations, 3000);
+  EXPECT_GT(record["evaluations"].get<std::int64_t>(), generations);
+  EXPECT_LE(record["best_generation"].get<std::int64_t>(), generations);
+
+  // The same run in plain mode prints the record's value and set.
+  const auto plain =
+      runCommand(kProgram + " --seed 7 --budget 3000 --fill --print-solution " + kInstance);
+  std::ostringstream expected;
+  expected << record["value"].get<std::int64_t>() << '\n';
+  const auto vertices = record["vertices"].get<std::vector<std::int32_t>>();
+  for (std::size_t i = 0; i < vertices.size(); ++i) expected << (i ? " " : "") << vertices[i];
+  expected << '\n';
+  EXPECT_EQ(plain.out, expected.str());
+
+  // A seed from the clock is carried by the record, and nothing goes to
+  // standard error.
+  const auto clock = runCommand(kProgram + " --budget 100 --json " + kInstance);
+  EXPECT_EQ(clock.err, "");
+  EXPECT_EQ(nlohmann::json::parse(clock.out)["seed_from_clock"], true);
+}
+
+TEST(RunRecord, OfAnExactRunCarriesTheBoundAndTheNodes) {
+  const Graph graph(kInstance);
+  const nlohmann::json record = recordOf("--exact " + kInstance);
+  expectCommonFields(record, graph);
+  EXPECT_EQ(record["method"], "exact");
+  EXPECT_EQ(record["seed_from_clock"], false);
+  EXPECT_TRUE(record["budget"].is_null());
+  EXPECT_EQ(record["status"], "optimal");
+  EXPECT_EQ(record["bound"], record["value"]);
+  EXPECT_EQ(record["gap"], 0.0);
+  EXPECT_TRUE(record["generations"].is_null());
+  EXPECT_GE(record["nodes"].get<std::int64_t>(), 1);
+  EXPECT_LE(record["best_node"].get<std::int64_t>(), record["nodes"].get<std::int64_t>());
+}
+
+TEST(RunRecord, OptionsThatCannotGoTogetherAreRefused) {
+  const struct {
+    const char* options;
+    const char* message;
+  } cases[] = {
+      {"--json --print-solution", "--print-solution: not used with --json"},
+      {"--export-lp - --json", "--json: not used with --export-lp"},
+      {"--export-lp - --trace t.csv", "--trace: not used with --export-lp"},
+      {"--export-lp - --output s.txt", "--output: not used with --export-lp"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.options);
+    const auto result = runCommand(kProgram + " " + c.options + " " + kInstance);
+    EXPECT_EQ(result.status, 2);
+    EXPECT_EQ(result.out, "");
+    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
+  }
+}
+
+std::vector<std::vector<double>> csvRows(const std::string& text, const std::string& header) {
+  std::istringstream lines(text);
+  std::string line;
+  EXPECT_TRUE(std::getline(lines, line));
+  EXPECT_EQ(line, header);
+  std::vector<std::vector<double>> rows;
+  while (std::getline(lines, line)) {
+    std::vector<double> row;
+    std::istringstream cells(line);
+    for (std::string cell; std::getline(cells, cell, ',');) row.push_back(std::stod(cell));
+    EXPECT_EQ(row.size(), 4u) << line;
+    rows.push_back(row);
+  }
+  return rows;
+}
+
+std::string fileText(const std::string& path) {
+  std::ifstream file(path);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+TEST(Trace, OfAFixedSearchRunIsMonotoneAndEndsWithTheValue) {
+  testing::TempDir dir;
+  const std::string trace = dir.path() + "/trace.csv";
+  const auto result =
+      runCommand(kProgram + " --seed 3 --budget 5000 --trace " + trace + " " + kInstance);
+  ASSERT_EQ(result.status, 0) << result.err;
+  const auto rows = csvRows(fileText(trace), "seconds,generation,evaluations,best");
+  ASSERT_GE(rows.size(), 2u);
+  EXPECT_EQ(rows.front()[1], 0) << "the start row";
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_GE(rows[i][0], rows[i - 1][0]);
+    EXPECT_GE(rows[i][1], rows[i - 1][1]);
+    EXPECT_GE(rows[i][2], rows[i - 1][2]);
+    EXPECT_GE(rows[i][3], rows[i - 1][3]);
+  }
+  EXPECT_EQ(rows.back()[3], std::stod(result.out));
+}
+
+TEST(Trace, OfAnExactRunHasTheBestRisingAndTheBoundFalling) {
+  testing::TempDir dir;
+  const std::string trace = dir.path() + "/trace.csv";
+  const auto result = runCommand(kProgram + " --exact --trace " + trace + " " + kInstance);
+  ASSERT_EQ(result.status, 0) << result.err;
+  const auto rows = csvRows(fileText(trace), "seconds,nodes,best,bound");
+  ASSERT_GE(rows.size(), 2u);
+  for (std::size_t i = 1; i < rows.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_GE(rows[i][1], rows[i - 1][1]);
+    EXPECT_GE(rows[i][2], rows[i - 1][2]);
+    EXPECT_LE(rows[i][3], rows[i - 1][3]);
+  }
+  // Proven optimal: the last row's bound is its value, the value printed.
+  EXPECT_EQ(rows.back()[2], std::stod(result.out));
+  EXPECT_EQ(rows.back()[3], rows.back()[2]);
+}
+
+TEST(ProgressLog, WritesLinesOnlyWhenAskedForOrOnATerminal) {
+  // Standard error is a pipe here: without --log it holds only the note on
+  // how the run ended; with --log, a progress line a second besides.
+  const std::string run = kProgram + " --seed 1 --budget 2000000000 --time-limit 1.6 " + kInstance;
+  const auto quiet = runCommand(run);
+  EXPECT_EQ(quiet.err.rfind("robust-mis: time limit reached after ", 0), 0u) << quiet.err;
+  EXPECT_EQ(std::count(quiet.err.begin(), quiet.err.end(), '\n'), 1) << quiet.err;
+  const auto logged = runCommand(run + " --log");
+  EXPECT_NE(logged.err.find("robust-mis: generation "), std::string::npos) << logged.err;
+  EXPECT_NE(logged.err.find(" of 2000000000 ("), std::string::npos) << logged.err;
+}
+
+}  // namespace
+}  // namespace robust_mis
