@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <limits>
 
+#include "model/independence.h"
 #include "model/input_error.h"
 #include "model/text_file.h"
 #include "model/vertex_set.h"
@@ -98,12 +99,7 @@ void checkStandardSolutions(const Graph& graph, const Population& lists,
     const VertexList& list = lists[index];
     const long line = static_cast<long>(index) + 1;
     earlier.clear();
-    // Each vertex is tested against the set of the vertices before it, one
-    // matrix row at a time, so a list as long as the graph costs n^2 / 64
-    // word operations rather than n^2 / 2 pair tests. A vertex joined to
-    // itself is not in that set when its own row is tested.
-    for (std::size_t j = 0; j < list.size(); ++j) {
-      const std::int32_t v = list[j];
+    for (const std::int32_t v : list) {
       if (v < 0 || v >= graph.vertexCount) {
         throw InputError(fileName, line,
                          "vertex " + std::to_string(v) + " is outside 0.." +
@@ -112,14 +108,13 @@ void checkStandardSolutions(const Graph& graph, const Population& lists,
       if (earlier.contains(v)) {
         throw InputError(fileName, line, "vertex " + std::to_string(v) + " is listed twice");
       }
-      if (earlier.meetsRow(graph.adjacency, v)) {
-        std::size_t i = 0;
-        while (!graph.adjacency.test(list[i], v)) ++i;
-        throw InputError(fileName, line,
-                         "vertices " + std::to_string(list[i]) + " and " + std::to_string(v) +
-                             " are adjacent, so the list is no independent set");
-      }
       earlier.insert(v);
+    }
+    if (const auto pair = firstAdjacentPair(graph.adjacency, list)) {
+      throw InputError(fileName, line,
+                       "vertices " + std::to_string(list[pair->earlier]) + " and " +
+                           std::to_string(list[pair->later]) +
+                           " are adjacent, so the list is no independent set");
     }
   }
 }

@@ -114,6 +114,33 @@ TEST(RunRecord, OfAFixedSearchRunFieldByField) {
   expected << '\n';
   EXPECT_EQ(plain.out, expected.str());
 
+  // The independent checker, given the solution file of the same run, agrees
+  // with the record on the weights, the value and the binding scenarios.
+  testing::TempDir dir;
+  const std::string solution = dir.path() + "/solution.txt";
+  const nlohmann::json again =
+      recordOf("--seed 7 --budget 3000 --fill --output " + solution + " " + kInstance);
+  const auto checked = runCommand(std::string(ROBUST_MIS_CHECK_SOLUTION) + " " + kInstance + " " +
+                                  solution);
+  EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
+  const auto joined = [](const nlohmann::json& numbers) {
+    std::string text;
+    for (const auto& number : numbers) text += " " + number.dump();
+    return text;
+  };
+  EXPECT_NE(checked.out.find("weights:" + joined(again["scenario_weights"]) + "\n"),
+            std::string::npos)
+      << checked.out;
+  EXPECT_NE(checked.out.find("value: " + again["value"].dump() + "\n"), std::string::npos);
+  EXPECT_NE(checked.out.find("binding scenarios:" + joined(again["binding_scenarios"]) + "\n"),
+            std::string::npos);
+  // Apart from the times, the record of a seed is the same run after run.
+  const auto untimed = [](nlohmann::json fields) {
+    for (const char* time : {"wall_seconds", "cpu_seconds", "best_seconds"}) fields.erase(time);
+    return fields;
+  };
+  EXPECT_EQ(untimed(again), untimed(record));
+
   // A seed from the clock is carried by the record, and nothing goes to
   // standard error.
   const auto clock = runCommand(kProgram + " --budget 100 --json " + kInstance);

@@ -27,6 +27,7 @@ TEST(EveryProgram, HelpAnywherePrintsTheHelpAndSucceeds) {
   const std::string generate = ROBUST_MIS_GENERATE_INSTANCE;
   const std::string companion = ROBUST_MIS_BUILD_COMPANION;
   const std::string solve = ROBUST_MIS_SOLVE_EXACT;
+  const std::string check = ROBUST_MIS_CHECK_SOLUTION;
   const HelpCase cases[] = {
       {program, "robust-mis", "--help", "--export-lp FILE"},
       {program, "robust-mis", "-h", "--time-limit S"},
@@ -43,6 +44,8 @@ TEST(EveryProgram, HelpAnywherePrintsTheHelpAndSucceeds) {
       {solve, "solve-exact", "-h", "--canonical"},
       {solve, "solve-exact", "--help --colour red", "--print-solution"},
       {solve, "solve-exact", "--export-lp - --seed 2 -h", "--rounds N"},
+      {check, "check-solution", "--help", "SOLUTION"},
+      {check, "check-solution", "just-one -h", "INSTANCE"},
   };
   for (const HelpCase& c : cases) {
     SCOPED_TRACE(c.name + " " + c.arguments);
@@ -65,6 +68,7 @@ TEST(EveryProgram, VersionNamesTheProgram) {
       {ROBUST_MIS_GENERATE_INSTANCE, "generate-instance"},
       {ROBUST_MIS_BUILD_COMPANION, "build-companion"},
       {ROBUST_MIS_SOLVE_EXACT, "solve-exact"},
+      {ROBUST_MIS_CHECK_SOLUTION, "check-solution"},
   };
   for (const auto& p : programs) {
     for (const std::string arguments : {"--version", "--version --seed x", "--seed -1 --version"}) {
