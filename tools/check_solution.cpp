@@ -180,6 +180,20 @@ int check(const std::string& instance, const std::string& solution) {
   const ClaimedSet set = readClaimedSet(solution);
   std::ostringstream out;
   out << "vertices: " << set.vertices.size() << '\n';
+  // The instance format lets a record join a vertex to itself; the system
+  // reads it as barring nothing, and says so where it matters.
+  std::int64_t selfJoined = 0;
+  std::int32_t firstSelfJoined = -1;
+  for (std::int32_t v = 0; v < graph.vertexCount; ++v) {
+    if (graph.adjacency.test(v, v)) {
+      if (selfJoined++ == 0) firstSelfJoined = v;
+    }
+  }
+  if (selfJoined > 0) {
+    out << "note: the instance joins " << selfJoined << " vertex"
+        << (selfJoined == 1 ? "" : "es") << " to itself (the first: " << firstSelfJoined
+        << "); such a record bars no vertex from a set\n";
+  }
   int status = 1;
   if (const std::string fault = firstFault(graph, set.vertices); !fault.empty()) {
     out << "invalid: " << fault << '\n';

@@ -1,5 +1,6 @@
 #include "app/command_line.h"
 
+#include <csignal>
 #include <exception>
 #include <new>
 #include <ostream>
@@ -66,9 +67,19 @@ void refuseUnused(const CLI::Option& mode, std::initializer_list<const CLI::Opti
 
 int runCommandLine(const std::string& name, int argc, const char* const* argv, std::ostream& out,
                    std::ostream& err, const std::function<CommandBody(CLI::App&)>& describe) {
+  // A reader that went away is a write that failed, reported like any other,
+  // not a death by signal.
+  std::signal(SIGPIPE, SIG_IGN);
   const auto usageError = [&](const std::string& what) {
     err << name << ": " << what << "\nRun with --help for more information.\n";
     return 2;
+  };
+  // Help or version that did not get out is a failure, as a result is.
+  const auto printed = [&](const std::string& text) {
+    out << text << std::flush;
+    if (out) return 0;
+    err << name << ": cannot write to standard output\n";
+    return 1;
   };
   try {
     CLI::App app{"", name};
@@ -86,13 +97,15 @@ int runCommandLine(const std::string& name, int argc, const char* const* argv, s
     try {
       app.parse(argc, argv);
     } catch (const CLI::CallForHelp&) {
-      out << app.help() << std::flush;
-      return 0;
+      return printed(app.help());
     } catch (const CLI::CallForVersion&) {
-      out << name << ' ' << ROBUST_MIS_VERSION << '\n' << std::flush;
-      return 0;
+      return printed(name + ' ' + ROBUST_MIS_VERSION + '\n');
     }
-    return body();
+    const int status = body();
+    // A status line or note on standard error that did not get out turns a
+    // success into a failure; there is nowhere left to say so.
+    err.flush();
+    return status == 0 && !err ? 1 : status;
   } catch (const CLI::ParseError& error) {
     return usageError(error.what());
   } catch (const UsageError& error) {

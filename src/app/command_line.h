@@ -88,7 +88,9 @@ using CommandBody = std::function<int()>;
 // even beside values the checks refuse; --version prints "<name> <version>".
 // A command line that cannot be parsed, and a UsageError or CLI::ParseError
 // thrown by the body before it writes anything, give 2; any other exception
-// gives 1, its message on `err` after "<name>: ".
+// gives 1, its message on `err` after "<name>: ". Help or version that
+// cannot be written, and a successful body whose `err` cannot be written,
+// give 1. SIGPIPE is ignored, so that a closed pipe is a failed write.
 int runCommandLine(const std::string& name, int argc, const char* const* argv, std::ostream& out,
                    std::ostream& err, const std::function<CommandBody(CLI::App&)>& describe);
 

@@ -1,6 +1,8 @@
 #include "model/text_file.h"
 
+#include <algorithm>
 #include <cstdint>
+#include <deque>
 #include <filesystem>
 #include <fstream>
 #include <system_error>
@@ -17,22 +19,41 @@ std::string readTextFile(const std::string& fileName, std::size_t maxBytes) {
   std::ifstream in(fileName, std::ios::binary);
   if (!in) throw InputError(fileName, kCannotOpenFile);
 
-  // Read in blocks up to one byte past the limit: a pipe or a device has no
-  // size to ask for in advance, and may never end.
-  std::string content;
+  const auto tooLarge = [&] {
+    return InputError(fileName, "the file holds more than " + std::to_string(maxBytes) +
+                                    " bytes, the largest input supported");
+  };
+  // A regular file tells its size: one too large is refused before a byte is
+  // read, and the content is read into a string of that size.
   const std::uintmax_t size = std::filesystem::file_size(fileName, error);
-  if (!error && size <= maxBytes) content.reserve(static_cast<std::size_t>(size));
-  constexpr std::size_t kBlock = std::size_t{1} << 16;
-  while (in && content.size() <= maxBytes) {
-    const std::size_t before = content.size();
-    content.resize(before + kBlock);
-    in.read(content.data() + before, static_cast<std::streamsize>(kBlock));
-    content.resize(before + static_cast<std::size_t>(in.gcount()));
+  const bool sized = !error && std::filesystem::is_regular_file(fileName, error) && !error;
+  if (sized && size > maxBytes) throw tooLarge();
+
+  // Otherwise (a pipe, a device, a file that grows meanwhile) the content is
+  // read in blocks, up to one byte past the limit, and joined at the end,
+  // each block freed as it is copied, so that memory stays near the content's
+  // size and never passes the limit by more than a block.
+  constexpr std::size_t kBlock = std::size_t{1} << 20;
+  std::deque<std::string> blocks;
+  std::size_t total = 0;
+  std::string content;
+  if (sized) content.resize(static_cast<std::size_t>(size));
+  in.read(content.data(), static_cast<std::streamsize>(content.size()));
+  total = static_cast<std::size_t>(in.gcount());
+  content.resize(total);
+  while (in && total <= maxBytes) {
+    std::string block(std::min(kBlock, maxBytes + 1 - total), '\0');
+    in.read(block.data(), static_cast<std::streamsize>(block.size()));
+    block.resize(static_cast<std::size_t>(in.gcount()));
+    total += block.size();
+    if (!block.empty()) blocks.push_back(std::move(block));
   }
   if (in.bad()) throw InputError(fileName, std::string(kCannotOpenFile) + " (read failed)");
-  if (content.size() > maxBytes) {
-    throw InputError(fileName, "the file holds more than " + std::to_string(maxBytes) +
-                                   " bytes, the largest input supported");
+  if (total > maxBytes) throw tooLarge();
+  content.reserve(total);
+  while (!blocks.empty()) {
+    content += blocks.front();
+    blocks.pop_front();
   }
   return content;
 }

@@ -2,6 +2,11 @@
 // tools: the tables run over every program the rule applies to.
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <fstream>
 
 #include <cstdio>
 
@@ -396,9 +401,62 @@ TEST(EveryProgram, AnOutputThatCannotBeWrittenIsAnError) {
           << result.err;
     }
   }
+  // Help and version too.
+  for (const std::string command : {kProgram + " --help", kProgram + " --version"}) {
+    SCOPED_TRACE(command);
+    const auto result = runCommand("sh -c '" + command + " >/dev/full'");
+    EXPECT_EQ(result.status, 1);
+    EXPECT_EQ(result.err, "robust-mis: cannot write to standard output\n");
+  }
   const auto unwritable = runCommand(onSmall("--export-lp /no/such/dir.lp"));
   EXPECT_EQ(unwritable.status, 1);
   EXPECT_EQ(unwritable.err, "robust-mis: /no/such/dir.lp: cannot write the file\n");
+}
+
+// Runs `command` through sh with standard output a pipe whose reader is gone
+// before it starts, and SIGPIPE as a fresh process has it; returns the wait
+// status.
+int runIntoClosedPipe(const std::string& command) {
+  int ends[2];
+  if (pipe(ends) != 0) return -1;
+  close(ends[0]);
+  const pid_t child = fork();
+  if (child == 0) {
+    std::signal(SIGPIPE, SIG_DFL);
+    dup2(ends[1], STDOUT_FILENO);
+    close(ends[1]);
+    execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(ends[1]);
+  int status = -1;
+  waitpid(child, &status, 0);
+  return status;
+}
+
+// A closed pipe is a write that failed: status 1 and the message, not a
+// silent death by SIGPIPE; a status line that cannot reach standard error
+// makes the run a failure too.
+TEST(EveryProgram, AClosedPipeOrStandardErrorIsAFailedWrite) {
+  testing::TempDir dir;
+  const std::string err = dir.path() + "/err.txt";
+  const std::string commands[] = {
+      onSmall("--seed 1 --budget 50 --print-solution"),
+      std::string(ROBUST_MIS_SOLVE_EXACT) + " --print-solution " + kSmall,
+      std::string(ROBUST_MIS_GENERATE_INSTANCE) + " --vertices 9 --edges 5",
+  };
+  for (const std::string& command : commands) {
+    SCOPED_TRACE(command);
+    const int status = runIntoClosedPipe(command + " 2>" + err);
+    ASSERT_TRUE(WIFEXITED(status)) << "ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+    std::ifstream message(err);
+    std::string line;
+    std::getline(message, line);
+    EXPECT_NE(line.find(": cannot write to standard output"), std::string::npos) << line;
+  }
+  const auto noStatusLine = runCommand("sh -c '" + onSmall("--exact") + " 2>/dev/full'");
+  EXPECT_EQ(noStatusLine.status, 1);
 }
 
 // The program's --exact and solve-exact end with the same status line, and

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdint>
+#include <filesystem>
 #include <string>
 
 #include "model/input_error.h"
@@ -34,6 +36,19 @@ TEST(ReadTextFile, ReadsEveryByteUpToTheLimitAndNoMore) {
 TEST(ReadTextFile, AnEndlessSourceStopsAtTheLimit) {
   EXPECT_EQ(messageOf("/dev/zero", 100000),
             "/dev/zero: the file holds more than 100000 bytes, the largest input supported");
+  // Past a block and then some, through a pipe whose size nobody knows.
+  EXPECT_EQ(messageOf("/dev/zero", 3000000),
+            "/dev/zero: the file holds more than 3000000 bytes, the largest input supported");
+}
+
+TEST(ReadTextFile, ARegularFileTooLargeIsRefusedBeforeItIsRead) {
+  // A sparse file of 4 GiB: reading it up to the default limit would take a
+  // gibibyte of memory and seconds; its size alone refuses it.
+  testing::TempDir dir;
+  const std::string file = dir.path() + "/huge.txt";
+  std::filesystem::resize_file(dir.write("huge.txt", ""), std::uintmax_t{1} << 32);
+  EXPECT_EQ(messageOf(file, kMaxFileBytes),
+            file + ": the file holds more than 1073741824 bytes, the largest input supported");
 }
 
 }  // namespace

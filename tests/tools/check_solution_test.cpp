@@ -68,7 +68,14 @@ TEST(CheckSolutionTool, GivesEachFileItsVerdict) {
     const std::string solution = dir.write("solution.txt", c.content);
     const auto run = runCommand(kTool + " " + instance + " " + solution);
     EXPECT_EQ(run.status, c.status);
-    EXPECT_EQ(run.out, c.out);
+    // Every report on this instance notes its self-joining record.
+    std::string expected = c.out;
+    if (!expected.empty()) {
+      expected.insert(expected.find('\n') + 1,
+                      "note: the instance joins 1 vertex to itself (the first: 3); such a record "
+                      "bars no vertex from a set\n");
+    }
+    EXPECT_EQ(run.out, expected);
     if (c.err.empty()) {
       EXPECT_EQ(run.err, "");
     } else {
