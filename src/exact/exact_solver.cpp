@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <functional>
 #include <limits>
 #include <optional>
 #include <stdexcept>
 #include <string>
 
+#include "exact/clique_partition_bound.h"
 #include "exact/floor_div.h"
 #include "exact/robust_branch_and_bound.h"
 #include "exact/robust_local_search.h"
@@ -35,6 +37,10 @@ constexpr double kProbeShare = 0.1;
 constexpr double kSpectralShare = 0.25;
 // A cautious speed for the n^3 / 3 operations of a factorisation.
 constexpr double kFlopsPerSecond = 1e9;
+// A solve stopped in its set-up may spend this long, plus this share of its
+// time limit, on the clique partition bound once the problem is built.
+constexpr double kSetUpBoundSeconds = 0.05;
+constexpr double kSetUpBoundShare = 0.02;
 
 // The start lists in kept numbering: dropped vertices left out (they only
 // lower sums), fixed ones left out (the problem adds them anyway).
@@ -207,22 +213,20 @@ std::vector<std::int32_t> canonicalSet(const RobustProblem& problem, const Weigh
   return taken;
 }
 
-// Step 2: the best of the greedy seeds (all scenarios only), the start lists
-// and the empty set, improved by the iterated local search.
-Incumbent firstIncumbent(const Graph& graph, const RobustProblem& problem,
+// Step 2: the best of `lists` (the start lists, then the greedy seeds) and the
+// empty set, improved by the iterated local search. The lists are let go once
+// read: with many scenarios they take much memory.
+Incumbent firstIncumbent(const Graph& graph, const RobustProblem& problem, Population lists,
                          const ExactOptions& options, StopWatch& watch) {
-  Population lists = options.startLists;
-  if (options.scenarios.empty()) {
-    for (VertexList& seed : seedsByWeight(graph)) lists.push_back(std::move(seed));
-    for (VertexList& seed : seedsByWeightPerDegree(graph)) lists.push_back(std::move(seed));
-  }
   LocalSearchOptions localSearch;
   localSearch.seed = options.localSearchSeed;
   localSearch.rounds =
       options.localSearchRounds >= 0 ? options.localSearchRounds : problem.vertexCount;
   localSearch.shouldStop = [&watch] { return watch.fired(); };
   Incumbent incumbent;
-  incumbent.set = robustLocalSearch(problem, keptStarts(graph, problem, lists), localSearch);
+  std::vector<std::vector<std::int32_t>> starts = keptStarts(graph, problem, lists);
+  Population().swap(lists);
+  incumbent.set = robustLocalSearch(problem, starts, localSearch);
   incumbent.value = scenarioValue(problem, incumbent.set);
   return incumbent;
 }
@@ -275,18 +279,86 @@ SearchEnd searchInPhases(const RobustProblem& problem, std::uint64_t seed, doubl
   return end;
 }
 
-// The smallest over the scenarios of the fixed vertices' sum plus every
-// positive weight: no set is worth more.
-std::int64_t positiveSumBound(const RobustProblem& problem) {
+// The smallest over the chosen scenarios of the sum of their positive weights:
+// no set is worth more. (Over the problem it is the same: the vertices dropped
+// have no positive weight, the fixed ones no negative one.) The watch is asked
+// before each scenario but the first; cut short, the smallest over the
+// scenarios summed is still a bound.
+std::int64_t positiveSumBound(const Graph& graph, const std::vector<std::int32_t>& chosen,
+                              StopWatch& watch) {
   std::int64_t bound = std::numeric_limits<std::int64_t>::max();
-  for (std::int32_t s = 0; s < problem.scenarioCount; ++s) {
-    std::int64_t sum = problem.fixedSums[static_cast<std::size_t>(s)];
-    for (std::int32_t v = 0; v < problem.vertexCount; ++v) {
-      sum += std::max<std::int64_t>(problem.weightsOf(v)[s], 0);
+  for (std::size_t i = 0; i < chosen.size(); ++i) {
+    if (i > 0 && watch.fired()) break;
+    std::int64_t sum = 0;
+    for (const std::int32_t w : graph.scenarioWeights[static_cast<std::size_t>(chosen[i])]) {
+      sum += std::max<std::int64_t>(w, 0);
     }
     bound = std::min(bound, sum);
   }
-  return problem.scenarioCount == 0 ? 0 : bound;
+  return chosen.empty() ? 0 : bound;
+}
+
+// The robust value of a list of original vertices under the chosen scenarios
+// (0 for the empty list).
+std::int64_t chosenValue(const Graph& graph, const std::vector<std::int32_t>& chosen,
+                         const VertexList& list) {
+  std::int64_t value = std::numeric_limits<std::int64_t>::max();
+  for (const std::int32_t s : chosen) {
+    const auto& weights = graph.scenarioWeights[static_cast<std::size_t>(s)];
+    std::int64_t sum = 0;
+    for (const std::int32_t v : list) sum += weights[static_cast<std::size_t>(v)];
+    value = std::min(value, sum);
+  }
+  return chosen.empty() ? 0 : value;
+}
+
+// The lists of step 2: the start lists and, for all scenarios, the greedy
+// seeds, in that order. The best of them and of the empty set is kept in
+// original numbers (ascending) as they come, so that a solve stopped before
+// its first incumbent still has an answer. The watch is asked before each list
+// but the first start list.
+struct Candidates {
+  Population lists;
+  VertexList best;
+  std::int64_t bestValue = 0;
+};
+
+Candidates startCandidates(const Graph& graph, const std::vector<std::int32_t>& chosen,
+                           const ExactOptions& options, StopWatch& watch) {
+  Candidates candidates;
+  const auto offer = [&](VertexList list) {
+    const std::int64_t value = chosenValue(graph, chosen, list);
+    if (value > candidates.bestValue) {
+      candidates.bestValue = value;
+      candidates.best = list;
+      std::sort(candidates.best.begin(), candidates.best.end());
+    }
+    candidates.lists.push_back(std::move(list));
+  };
+  for (std::size_t i = 0; i < options.startLists.size(); ++i) {
+    if (i > 0 && watch.fired()) return candidates;
+    offer(options.startLists[i]);
+  }
+  if (options.scenarios.empty()) {
+    for (std::int32_t s = 0; s < graph.scenarioCount; ++s) {
+      if (watch.fired()) return candidates;
+      offer(seedByWeight(graph, s));
+    }
+    for (std::int32_t s = 0; s < graph.scenarioCount; ++s) {
+      if (watch.fired()) return candidates;
+      offer(seedByWeightPerDegree(graph, s));
+    }
+  }
+  return candidates;
+}
+
+// The bound of a solve stopped once the problem is built but before the
+// branch and bound: the clique partition bound when it is had within a short
+// grace (see kSetUpBoundSeconds), else the sum bound.
+std::int64_t setUpBound(const RobustProblem& problem, std::int64_t sumBound, double limit) {
+  StopWatch grace(kSetUpBoundSeconds + kSetUpBoundShare * limit, nullptr, 0);
+  const auto bound = cliquePartitionBound(problem, [&grace] { return grace.fired(); });
+  return bound ? std::min(*bound, sumBound) : sumBound;
 }
 
 // Tells the observer, when there is one, how the solve goes, and keeps when
@@ -357,21 +429,58 @@ double relativeGap(const ExactResult& result) {
 ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
   StopWatch watch(options.timeLimitSeconds, options.stopFlag, options.nodeLimit);
   checkStartLists(graph, options.startLists);
+  const std::vector<std::int32_t> chosen = chosenScenarios(graph, options.scenarios);
+  const std::function<bool()> stopped = [&watch] { return watch.fired(); };
 
-  // 1. The reduced instance.
-  const RobustProblem problem = makeRobustProblem(graph, options.scenarios);
-  const std::int64_t sumBound = positiveSumBound(problem);
+  // A limit too far away for the clock is no limit.
+  const double limit =
+      options.timeLimitSeconds < StopWatch::kLongestLimitSeconds ? options.timeLimitSeconds : 0;
 
-  // 2. The first incumbent.
-  Incumbent incumbent = firstIncumbent(graph, problem, options, watch);
+  // The set-up (steps 1 and 2, the weightings and the search's own tables)
+  // asks the watch as it goes. When it fires there, the solve ends with the
+  // best set known and the sum bound, or the clique partition bound once the
+  // problem is built.
+  const std::int64_t sumBound = positiveSumBound(graph, chosen, watch);
   ExactResult result;
   SolveReporter reporter(options.observer, watch, sumBound);
-  reporter.start(incumbent.value);
-  result.bestSeconds = watch.seconds();
+  const auto start = [&](std::int64_t value) {
+    reporter.start(value);
+    result.bestSeconds = watch.seconds();
+  };
+  const auto endOfSetUp = [&](VertexList vertices, std::int64_t value, std::int64_t bound) {
+    result.vertices = std::move(vertices);
+    result.value = value;
+    result.bound = std::max(value, bound);
+    result.status = watch.status();
+    result.seconds = watch.seconds();
+    reporter.end(result);
+    return result;
+  };
+
+  // 1. The reduced instance, once the start lists and seeds are at hand.
+  Candidates candidates = startCandidates(graph, chosen, options, watch);
+  std::optional<RobustProblem> reduced;
+  if (!watch.fired()) reduced = makeRobustProblem(graph, options.scenarios, stopped);
+  if (!reduced || watch.fired()) {
+    start(candidates.bestValue);
+    return endOfSetUp(std::move(candidates.best), candidates.bestValue, sumBound);
+  }
+  const RobustProblem& problem = *reduced;
+
+  // 2. The first incumbent.
+  Incumbent incumbent = firstIncumbent(graph, problem, std::move(candidates.lists), options, watch);
+  start(incumbent.value);
+  const auto endWithIncumbent = [&] {
+    return endOfSetUp(originalSet(problem, incumbent.set), incumbent.value,
+                      setUpBound(problem, sumBound, limit));
+  };
 
   // 3. The branch and bound over all kept vertices, above the incumbent.
-  const Weightings weightings = makeWeightings(problem);
+  const std::optional<Weightings> weighted = makeWeightings(problem, stopped);
+  if (!weighted || watch.fired()) return endWithIncumbent();
+  const Weightings& weightings = *weighted;
   RobustBranchAndBound search(problem, weightings, sparse(problem));
+  if (watch.fired()) return endWithIncumbent();
   // Improvements are reported while the search runs; the canonical tie
   // breaking of step 6 finds no better set.
   search.onBetterSet([&](std::int64_t value) { reporter.improved(value, search.nodes(), result); });
@@ -391,14 +500,10 @@ ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
 
   // 4. Under a time limit, in phases.
   SearchEnd end;
-  // A limit too far away for the clock is no limit.
-  const double limit =
-      options.timeLimitSeconds < StopWatch::kLongestLimitSeconds ? options.timeLimitSeconds : 0;
   if (limit > 0 && options.localSearchRounds < 0) {
-    end = searchInPhases(problem, options.localSearchSeed, limit, watch, incumbent,
-                         runBranchAndBound, [&](std::int64_t value) {
-                           reporter.improved(value, search.nodes(), result);
-                         });
+    end = searchInPhases(
+        problem, options.localSearchSeed, limit, watch, incumbent, runBranchAndBound,
+        [&](std::int64_t value) { reporter.improved(value, search.nodes(), result); });
   } else {
     end.outcome = runBranchAndBound(watch, false);
   }
@@ -411,9 +516,9 @@ ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
                                                 : ExactStatus::kTimeLimit;
   result.bound = incumbent.value;
   if (!end.outcome.complete) {
-    result.bound = std::max(
-        incumbent.value,
-        std::min({end.outcome.bound, end.spectral.value_or(end.outcome.bound), sumBound}));
+    result.bound =
+        std::max(incumbent.value,
+                 std::min({end.outcome.bound, end.spectral.value_or(end.outcome.bound), sumBound}));
   }
 
   // 6. The canonical one among the optimal sets.

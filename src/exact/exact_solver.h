@@ -30,15 +30,17 @@ struct ExactProgress {
 using ExactObserver = std::function<void(const ExactProgress&)>;
 
 struct ExactOptions {
-  // Wall-clock limit for the whole solve, local search included; 0 means none.
-  // The closing bound may overrun it slightly: its refinement takes at most
-  // 2 s or 5% of the time searched, and the eigenvalue bound's certificate a
-  // few matrix factorisations (about a second in all for 2000 vertices).
+  // Wall-clock limit for the whole solve, set-up and local search included; 0
+  // means none. The closing bound may overrun it slightly: its refinement
+  // takes at most 2 s or 5% of the time searched, and the eigenvalue bound's
+  // certificate a few matrix factorisations (about a second in all for 2000
+  // vertices).
   double timeLimitSeconds = 0;
-  // When not null, polled during the solve (every 1024 search nodes, every
-  // local search round, between the eigenvalue bound's steps); once it reads
-  // true the solve stops and reports what it has, for instance from a SIGINT
-  // or SIGTERM handler that stores true.
+  // When not null, polled during the solve (in the set-up every 64 vertices
+  // and before each greedy seed, every 1024 search nodes, every local search
+  // round, between the eigenvalue bound's steps); once it reads true the solve
+  // stops and reports what it has, for instance from a SIGINT or SIGTERM
+  // handler that stores true.
   const std::atomic<bool>* stopFlag = nullptr;
   // Stop after about this many branch-and-bound nodes (checked every 1024);
   // 0 means none. Unlike a time limit, it ends a solve at the same point on
@@ -124,6 +126,19 @@ double relativeGap(const ExactResult& result);
 //      searched), and the eigenvalue bound when there is one. The value is
 //      then the incumbent's.
 //   6. With canonicalTies, the canonical optimal set.
+//
+// The set-up (the sum bound, the start lists and seeds, the reduction, the
+// weightings and the search's tables) checks the time limit and the flag too:
+// every 64 vertices or rows, before each greedy seed and between its stages.
+// When they end the solve there, the result is the best set known by then (the
+// first incumbent once it exists; before it, the best start list or seed, or
+// the empty set, in original numbers), with no node searched. Its bound is the
+// smallest over the chosen scenarios of the sum of their positive weights
+// (over those summed so far when it was cut short itself), or, once the
+// reduced instance is built, a greedy clique partition bound (see
+// cliquePartitionBound) when that is had within 0.05 s plus 2% of the time
+// limit after the stop. The first start list is always weighed. A solve that
+// is not stopped gives the same result as without these checks.
 //
 // Throws std::invalid_argument for a bad scenario number or start list.
 ExactResult solveExact(const Graph& graph, const ExactOptions& options = {});

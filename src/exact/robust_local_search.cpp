@@ -26,8 +26,10 @@ std::int32_t pickOutside(const LocalSearchState& state, std::int32_t n, SplitMix
   return chosen;
 }
 
-// Applies improving moves until none is left.
-void descend(LocalSearchState& state, const RobustProblem& problem, SplitMix64& random) {
+// Applies improving moves until none is left, or until `shouldStop` (when
+// set), asked every 1024 candidates, says yes.
+void descend(LocalSearchState& state, const RobustProblem& problem, SplitMix64& random,
+             const std::function<bool()>& shouldStop) {
   const std::int32_t n = problem.vertexCount;
   if (n == 0) return;
   std::int32_t out[2];
@@ -35,7 +37,8 @@ void descend(LocalSearchState& state, const RobustProblem& problem, SplitMix64& 
   std::int32_t v = static_cast<std::int32_t>(random.below(static_cast<std::uint64_t>(n)));
   std::int32_t sinceImprovement = 0;
   SetScore current = state.score();
-  while (sinceImprovement < n) {
+  for (std::int64_t step = 1; sinceImprovement < n; ++step) {
+    if ((step & 1023) == 0 && shouldStop && shouldStop()) return;
     if (!state.contains(v) && state.tight(v) <= 2) {
       const std::int32_t outCount = state.setNeighbours(v, out, 2);
       const SetScore after = state.scoreAfter(v, out, outCount);
@@ -71,7 +74,7 @@ std::vector<std::int32_t> robustLocalSearch(const RobustProblem& problem,
     }
   }
   for (const std::int32_t v : best) state.add(v);
-  descend(state, problem, random);
+  descend(state, problem, random, options.shouldStop);
   if (bestScore < state.score()) bestScore = state.score();
   best = state.members();
 
@@ -86,7 +89,7 @@ std::vector<std::int32_t> robustLocalSearch(const RobustProblem& problem,
       if (v < 0) break;
       state.forceIn(v);
     }
-    descend(state, problem, random);
+    descend(state, problem, random, options.shouldStop);
     const SetScore after = state.score();
     const auto slack =
         static_cast<std::int64_t>(kSlack * static_cast<double>(std::llabs(bestScore.value)));

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
@@ -9,7 +10,8 @@
 
 namespace robust_mis {
 
-RobustProblem makeRobustProblem(const Graph& graph, const std::vector<std::int32_t>& scenarios) {
+std::vector<std::int32_t> chosenScenarios(const Graph& graph,
+                                          const std::vector<std::int32_t>& scenarios) {
   std::vector<std::int32_t> chosen = scenarios;
   if (chosen.empty()) {
     chosen.resize(static_cast<std::size_t>(graph.scenarioCount));
@@ -26,6 +28,19 @@ RobustProblem makeRobustProblem(const Graph& graph, const std::vector<std::int32
     }
     seen[static_cast<std::size_t>(s)] = true;
   }
+  return chosen;
+}
+
+RobustProblem makeRobustProblem(const Graph& graph, const std::vector<std::int32_t>& scenarios) {
+  return *makeRobustProblem(graph, scenarios, [] { return false; });
+}
+
+std::optional<RobustProblem> makeRobustProblem(const Graph& graph,
+                                               const std::vector<std::int32_t>& scenarios,
+                                               const std::function<bool()>& shouldStop) {
+  const std::vector<std::int32_t> chosen = chosenScenarios(graph, scenarios);
+  // Asked before every 64th vertex of a pass.
+  const auto stopAt = [&shouldStop](std::int32_t v) { return (v & 63) == 0 && shouldStop(); };
 
   RobustProblem problem;
   const std::int32_t n = graph.vertexCount;
@@ -43,6 +58,7 @@ RobustProblem makeRobustProblem(const Graph& graph, const std::vector<std::int32
   std::vector<bool> harmless(static_cast<std::size_t>(n), false);
   std::vector<std::int64_t> total(static_cast<std::size_t>(n), 0);
   for (std::int32_t v = 0; v < n; ++v) {
+    if (stopAt(v)) return std::nullopt;
     bool anyPositive = false;
     bool anyNegative = false;
     for (std::int32_t s = 0; s < k; ++s) {
@@ -53,14 +69,23 @@ RobustProblem makeRobustProblem(const Graph& graph, const std::vector<std::int32
     helpful[static_cast<std::size_t>(v)] = anyPositive;
     harmless[static_cast<std::size_t>(v)] = !anyNegative;
   }
+  const std::size_t graphWords = graph.adjacency.wordsPerRow();
+  // Whether some other helpful vertex is joined to v: a walk along v's row.
+  const auto helpfulNeighbour = [&](std::int32_t v) {
+    const std::uint64_t* row = graph.adjacency.rowWords(v);
+    for (std::size_t i = 0; i < graphWords; ++i) {
+      const bool none = bits::forEachInWordWhile(i, row[i], [&](std::int32_t u) {
+        return u == v || !helpful[static_cast<std::size_t>(u)];
+      });
+      if (!none) return true;
+    }
+    return false;
+  };
   std::vector<std::int32_t> kept;
   for (std::int32_t v = 0; v < n; ++v) {
+    if (stopAt(v)) return std::nullopt;
     if (!helpful[static_cast<std::size_t>(v)]) continue;
-    bool isolated = harmless[static_cast<std::size_t>(v)];
-    for (std::int32_t u = 0; isolated && u < n; ++u) {
-      isolated = u == v || !helpful[static_cast<std::size_t>(u)] || !graph.adjacency.test(v, u);
-    }
-    if (isolated) {
+    if (harmless[static_cast<std::size_t>(v)] && !helpfulNeighbour(v)) {
       problem.fixedVertices.push_back(v);
       for (std::int32_t s = 0; s < k; ++s) {
         problem.fixedSums[static_cast<std::size_t>(s)] += weight(v, s);
@@ -75,26 +100,34 @@ RobustProblem makeRobustProblem(const Graph& graph, const std::vector<std::int32
     return total[static_cast<std::size_t>(a)] > total[static_cast<std::size_t>(b)];
   });
   const auto count = static_cast<std::int32_t>(kept.size());
+  std::vector<std::int32_t> keptNumber(static_cast<std::size_t>(n), -1);
+  for (std::int32_t a = 0; a < count; ++a)
+    keptNumber[static_cast<std::size_t>(kept[static_cast<std::size_t>(a)])] = a;
   problem.vertexCount = count;
   problem.originalVertex = kept;
   problem.words = bits::wordsFor(count);
-  problem.adjacency.assign(problem.words * kept.size(), 0);
+  // The rows are zeroed one at a time as they are filled, so that the memory
+  // of a large matrix is touched between the questions to shouldStop.
+  problem.adjacency.reserve(problem.words * kept.size());
   problem.neighbours.resize(kept.size());
   problem.weights.resize(kept.size() * static_cast<std::size_t>(k));
   for (std::int32_t a = 0; a < count; ++a) {
+    if (stopAt(a)) return std::nullopt;
     const std::int32_t original = kept[static_cast<std::size_t>(a)];
     for (std::int32_t s = 0; s < k; ++s) {
       problem.weights[static_cast<std::size_t>(a) * static_cast<std::size_t>(k) +
                       static_cast<std::size_t>(s)] = weight(original, s);
     }
+    problem.adjacency.resize(problem.adjacency.size() + problem.words, 0);
     std::uint64_t* row = problem.adjacency.data() + static_cast<std::size_t>(a) * problem.words;
     std::size_t degree = 0;
-    for (std::int32_t b = 0; b < count; ++b) {
-      if (b != a && graph.adjacency.test(original, kept[static_cast<std::size_t>(b)])) {
+    bits::forEach(graph.adjacency.rowWords(original), graphWords, [&](std::int32_t u) {
+      const std::int32_t b = keptNumber[static_cast<std::size_t>(u)];
+      if (u != original && b >= 0) {
         bits::set(row, b);
         ++degree;
       }
-    }
+    });
     auto& neighbours = problem.neighbours[static_cast<std::size_t>(a)];
     neighbours.reserve(degree);
     bits::forEach(row, problem.words, [&](std::int32_t b) { neighbours.push_back(b); });

@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "model/graph.h"
@@ -47,10 +49,26 @@ struct RobustProblem {
   }
 };
 
-// Builds the problem for the scenarios listed in `scenarios` (each in
-// 0..graph.scenarioCount-1, in the order given; empty means all, in order).
-// Throws std::invalid_argument for a scenario number out of range or repeated.
+// The scenarios a problem is built for: `scenarios` itself (each in
+// 0..graph.scenarioCount-1, in the order given), or all of them in order when
+// it is empty. Throws std::invalid_argument for a scenario number out of range
+// or repeated.
+std::vector<std::int32_t> chosenScenarios(const Graph& graph,
+                                          const std::vector<std::int32_t>& scenarios);
+
+// Builds the problem for the scenarios of chosenScenarios(graph, scenarios),
+// throwing as it does. Costs a pass over the weights of the chosen scenarios
+// and one over each adjacency row (a word per 64 vertices, then the row's
+// neighbours).
 RobustProblem makeRobustProblem(const Graph& graph, const std::vector<std::int32_t>& scenarios);
+
+// The same problem, built while `shouldStop` says no: it is asked before every
+// 64th vertex of each of its three passes (the weights, the reductions, the
+// adjacency rows), and once it says yes the building ends and the result is
+// empty. The scenarios are checked first, as above.
+std::optional<RobustProblem> makeRobustProblem(const Graph& graph,
+                                               const std::vector<std::int32_t>& scenarios,
+                                               const std::function<bool()>& shouldStop);
 
 // The original vertex numbers of a set of kept vertices together with the
 // fixed vertices, ascending.

@@ -13,6 +13,11 @@ void Weightings::weigh(const std::int64_t* scenarioSums, std::int64_t* out) cons
 }
 
 Weightings makeWeightings(const RobustProblem& problem) {
+  return *makeWeightings(problem, [] { return false; });
+}
+
+std::optional<Weightings> makeWeightings(const RobustProblem& problem,
+                                         const std::function<bool()>& shouldStop) {
   Weightings weightings;
   const auto k = static_cast<std::size_t>(problem.scenarioCount);
   weightings.scenarioCount = problem.scenarioCount;
@@ -24,16 +29,27 @@ Weightings makeWeightings(const RobustProblem& problem) {
     ++weightings.count;
   };
   for (std::size_t s = 0; s < k; ++s) {
+    if ((s & 63) == 0 && shouldStop()) return std::nullopt;
     std::vector<std::int64_t> row(k, 0);
     row[s] = 1;
     add(row);
   }
-  if (k > 1) add(std::vector<std::int64_t>(k, 1));
+  const bool withSum = k > 1;
+  if (withSum) add(std::vector<std::int64_t>(k, 1));
+  // The rows are the scenarios and their sum, so a vertex's weights under them
+  // are what weigh() gives, at a cost of k rather than k^2 per vertex.
   const auto count = static_cast<std::size_t>(weightings.count);
   weightings.vertexWeights.resize(static_cast<std::size_t>(problem.vertexCount) * count);
   for (std::int32_t v = 0; v < problem.vertexCount; ++v) {
-    weightings.weigh(problem.weightsOf(v),
-                     weightings.vertexWeights.data() + static_cast<std::size_t>(v) * count);
+    if ((v & 63) == 0 && shouldStop()) return std::nullopt;
+    const std::int64_t* weights = problem.weightsOf(v);
+    std::int64_t* out = weightings.vertexWeights.data() + static_cast<std::size_t>(v) * count;
+    std::int64_t sum = 0;
+    for (std::size_t s = 0; s < k; ++s) {
+      out[s] = weights[s];
+      sum += weights[s];
+    }
+    if (withSum) out[k] = sum;
   }
   return weightings;
 }

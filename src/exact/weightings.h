@@ -2,6 +2,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <functional>
+#include <optional>
 #include <vector>
 
 #include "exact/robust_problem.h"
@@ -29,7 +31,13 @@ struct Weightings {
 };
 
 // Rows 0..k-1 are the scenarios themselves; with two or more scenarios, row k
-// is their plain sum.
+// is their plain sum. Costs k^2 for the rows and one pass over the problem's
+// weights.
 Weightings makeWeightings(const RobustProblem& problem);
+
+// The same, built while `shouldStop` says no: it is asked every 64 rows and
+// every 64 vertices, and once it says yes the result is empty.
+std::optional<Weightings> makeWeightings(const RobustProblem& problem,
+                                         const std::function<bool()>& shouldStop);
 
 }  // namespace robust_mis

@@ -11,34 +11,59 @@ namespace robust_mis {
 
 namespace {
 
+thread_local const SeedBuildingStop* innermostStop = nullptr;
+
 VertexList allVertices(const Graph& graph) {
   VertexList candidates(static_cast<std::size_t>(graph.vertexCount));
   std::iota(candidates.begin(), candidates.end(), 0);
   return candidates;
 }
 
-}  // namespace
-
-Population seedsByWeight(const Graph& graph) {
+// make(s) for every scenario s, asking shouldStop (when set) before each.
+template <class Make>
+Population perScenario(const Graph& graph, const std::function<bool()>& shouldStop, Make make) {
   Population seeds;
-  const VertexList candidates = allVertices(graph);
   for (std::int32_t s = 0; s < graph.scenarioCount; ++s) {
-    seeds.push_back(
-        rankedGreedy(graph, candidates, graph.scenarioWeights[static_cast<std::size_t>(s)]));
+    if (shouldStop && shouldStop()) break;
+    seeds.push_back(make(s));
   }
   return seeds;
 }
 
-Population seedsByWeightPerDegree(const Graph& graph) {
-  Population seeds;
-  const VertexList candidates = allVertices(graph);
-  for (std::int32_t s = 0; s < graph.scenarioCount; ++s) {
-    std::vector<std::int32_t> keys = graph.scenarioWeights[static_cast<std::size_t>(s)];
-    for (std::size_t v = 0; v < keys.size(); ++v)
-      keys[v] = weightPerDegreeKey(keys[v], graph.degree[v]);
-    seeds.push_back(rankedGreedy(graph, candidates, std::move(keys)));
+}  // namespace
+
+VertexList seedByWeight(const Graph& graph, std::int32_t scenario) {
+  return rankedGreedy(graph, allVertices(graph),
+                      graph.scenarioWeights[static_cast<std::size_t>(scenario)]);
+}
+
+VertexList seedByWeightPerDegree(const Graph& graph, std::int32_t scenario) {
+  std::vector<std::int32_t> keys = graph.scenarioWeights[static_cast<std::size_t>(scenario)];
+  for (std::size_t v = 0; v < keys.size(); ++v) {
+    keys[v] = weightPerDegreeKey(keys[v], graph.degree[v]);
   }
-  return seeds;
+  return rankedGreedy(graph, allVertices(graph), std::move(keys));
+}
+
+Population seedsByWeight(const Graph& graph, const std::function<bool()>& shouldStop) {
+  return perScenario(graph, shouldStop,
+                     [&graph](std::int32_t s) { return seedByWeight(graph, s); });
+}
+
+Population seedsByWeightPerDegree(const Graph& graph, const std::function<bool()>& shouldStop) {
+  return perScenario(graph, shouldStop,
+                     [&graph](std::int32_t s) { return seedByWeightPerDegree(graph, s); });
+}
+
+SeedBuildingStop::SeedBuildingStop(std::function<bool()> shouldStop)
+    : shouldStop_(std::move(shouldStop)), outer_(innermostStop) {
+  innermostStop = this;
+}
+
+SeedBuildingStop::~SeedBuildingStop() { innermostStop = outer_; }
+
+bool SeedBuildingStop::requested() {
+  return innermostStop != nullptr && innermostStop->shouldStop_ && innermostStop->shouldStop_();
 }
 
 Population buildSeedPopulation(const Graph& graph, const std::string& standardSolutionsFile) {
@@ -46,11 +71,14 @@ Population buildSeedPopulation(const Graph& graph, const std::string& standardSo
 }
 
 Population buildSeedPopulation(const Graph& graph, Population companionLists) {
-  Population population = std::move(companionLists);
-  Population perDegree = seedsByWeightPerDegree(graph);
-  population.insert(population.begin(), perDegree.begin(), perDegree.end());
-  Population byWeight = seedsByWeight(graph);
-  population.insert(population.begin(), byWeight.begin(), byWeight.end());
+  const std::function<bool()> stop = [] { return SeedBuildingStop::requested(); };
+  Population population = seedsByWeight(graph, stop);
+  const bool stopped = population.size() < static_cast<std::size_t>(graph.scenarioCount);
+  Population perDegree = stopped ? Population{} : seedsByWeightPerDegree(graph, stop);
+  population.insert(population.end(), std::make_move_iterator(perDegree.begin()),
+                    std::make_move_iterator(perDegree.end()));
+  population.insert(population.end(), std::make_move_iterator(companionLists.begin()),
+                    std::make_move_iterator(companionLists.end()));
   return population;
 }
 

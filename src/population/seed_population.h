@@ -1,19 +1,50 @@
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <string>
 
 #include "model/graph.h"
 
 namespace robust_mis {
 
-// One rankedGreedy list per scenario s (position s), over the candidates
-// 0..n-1 keyed by their weight in s. Makes no random draw.
-Population seedsByWeight(const Graph& graph);
+// The rankedGreedy list of scenario s over the candidates 0..n-1 keyed by
+// their weight in s. Makes no random draw.
+VertexList seedByWeight(const Graph& graph, std::int32_t scenario);
 
-// As seedsByWeight, but a vertex is keyed by weightPerDegreeKey of its weight
+// As seedByWeight, but a vertex is keyed by weightPerDegreeKey of its weight
 // in s and its degree: the weight over the degree, rounded as
 // (int)(double(weight) / double(degree) + 0.5); for degree 0 the plain weight.
-Population seedsByWeightPerDegree(const Graph& graph);
+VertexList seedByWeightPerDegree(const Graph& graph, std::int32_t scenario);
+
+// seedByWeight of every scenario, scenario s at position s. `shouldStop`, when
+// set, is asked before each list; once it says yes no further list is built
+// and the lists built so far are returned.
+Population seedsByWeight(const Graph& graph, const std::function<bool()>& shouldStop = {});
+
+// seedByWeightPerDegree of every scenario, stopping as seedsByWeight does.
+Population seedsByWeightPerDegree(const Graph& graph, const std::function<bool()>& shouldStop = {});
+
+// A stop condition for the population builders below on the calling thread,
+// for as long as the object lives (the innermost one counts). The search
+// installs one around its seedHook, whose signature leaves no room for it, so
+// that a time limit or a stop request also ends a long build (2 x k greedy
+// passes over the graph).
+class SeedBuildingStop {
+ public:
+  explicit SeedBuildingStop(std::function<bool()> shouldStop);
+  ~SeedBuildingStop();
+  SeedBuildingStop(const SeedBuildingStop&) = delete;
+  SeedBuildingStop& operator=(const SeedBuildingStop&) = delete;
+
+  // What the innermost stop condition of the calling thread says; false when
+  // there is none.
+  static bool requested();
+
+ private:
+  std::function<bool()> shouldStop_;
+  const SeedBuildingStop* outer_;
+};
 
 // The initial population, 3 x scenarioCount members in this order:
 //   positions 0..k-1:   seedsByWeight, scenario 0 first;
@@ -22,6 +53,11 @@ Population seedsByWeightPerDegree(const Graph& graph);
 // The companion file is read (and checked) first: if it cannot be read, no
 // seed is built. Makes no random draw. The default seedHook of the search's
 // operator set.
+//
+// Under a SeedBuildingStop that says yes, the greedy lists still to be built
+// (those by weight first, then those by weight per degree, scenario 0 first)
+// are left out: the population then holds the lists built so far and the
+// companion lists, in the order above, and has fewer than 3 x k members.
 Population buildSeedPopulation(const Graph& graph, const std::string& standardSolutionsFile);
 Population buildSeedPopulation(const Graph& graph);
 

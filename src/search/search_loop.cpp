@@ -1,5 +1,6 @@
 #include "search/search_loop.h"
 
+#include <atomic>
 #include <chrono>
 #include <functional>
 #include <string>
@@ -9,6 +10,7 @@
 #include "model/random_draw.h"
 #include "model/robust_value.h"
 #include "population/fill_population.h"
+#include "population/seed_population.h"
 #include "population/standard_solutions.h"
 #include "search/selection.h"
 
@@ -54,6 +56,36 @@ OperatorSet runOperators(const SearchOptions& options) {
   return operators;
 }
 
+// Whether the preparation must end: the stop flag or the time limit, read as
+// the generations read them. Once it has said yes it keeps saying so.
+class PreparationStop {
+ public:
+  PreparationStop(const SearchOptions& options, Clock::time_point started)
+      : flag_(options.stopFlag), limitSeconds_(options.timeLimitSeconds), started_(started) {}
+
+  bool operator()() {
+    if (stopped_) return true;
+    if (flag_ != nullptr && flag_->load(std::memory_order_relaxed)) {
+      stopped_ = interrupted_ = true;
+    } else if (limitSeconds_ > 0 && secondsSince(started_) >= limitSeconds_) {
+      stopped_ = true;
+    }
+    return stopped_;
+  }
+  bool stopped() const { return stopped_; }
+  bool interrupted() const { return interrupted_; }
+
+ private:
+  const std::atomic<bool>* flag_;
+  double limitSeconds_;
+  Clock::time_point started_;
+  bool stopped_ = false;
+  bool interrupted_ = false;
+};
+
+// Thrown by the fill stage's repair once the preparation must end.
+struct PreparationStopped {};
+
 }  // namespace
 
 Solution runSearch(const Graph& graph, const SearchOptions& options, SearchStats* stats) {
@@ -62,17 +94,34 @@ Solution runSearch(const Graph& graph, const SearchOptions& options, SearchStats
   counts = SearchStats{};
   const auto started = Clock::now();
 
-  // Preparation 1: the seed population.
+  // Preparation 1: the seed population, which the stop can cut short between
+  // its greedy lists.
+  PreparationStop stop(options, started);
   const OperatorSet operators = runOperators(options);
   const std::string solutionsFile = options.standardSolutionsFile.empty()
                                         ? standardSolutionsFileName(graph.fileName)
                                         : options.standardSolutionsFile;
-  Population population = operators.seedHook(graph, solutionsFile);
+  Population population;
+  {
+    const SeedBuildingStop seedStop([&stop] { return stop(); });
+    population = operators.seedHook(graph, solutionsFile);
+  }
 
-  // Preparation 2: the fill stage, when switched on. The generations need
-  // four distinct members, which a fill stage that gave up may not reach.
-  if (options.fill) fillPopulation(graph, population, operators.repairHook);
-  if (population.size() < 4) {
+  // Preparation 2: the fill stage, when switched on; the stop ends it before
+  // a repair. The generations need four distinct members, which a fill stage
+  // that gave up may not reach.
+  if (options.fill && !stop.stopped()) {
+    const RepairHook repair = [&stop, &operators](const Graph& instance, VertexList& list) {
+      if (stop()) throw PreparationStopped{};
+      return operators.repairHook(instance, list);
+    };
+    try {
+      fillPopulation(graph, population, repair);
+    } catch (const PreparationStopped&) {
+      // The members appended before the stop stay.
+    }
+  }
+  if (!stop.stopped() && population.size() < 4) {
     throw SearchError("the population has " + std::to_string(population.size()) +
                       " members, but the search needs at least 4 (the seed population holds 3 "
                       "per scenario, so an instance with one scenario has only 3); run with "
@@ -81,10 +130,19 @@ Solution runSearch(const Graph& graph, const SearchOptions& options, SearchStats
 
   // Preparation 3: the initial best is the first member of highest value. Each
   // member's robust value is kept beside it, so nothing is evaluated twice.
-  std::vector<std::int32_t> values = memberValues(graph, population);
-  const auto initial = static_cast<std::size_t>(firstBestPosition(values));
-  Solution best{population[initial], values[initial]};
-  counts.evaluations = static_cast<std::int64_t>(population.size());
+  // The first member is always evaluated, so that a stopped preparation has a
+  // member to return; the stop is asked before each further one.
+  std::vector<std::int32_t> values;
+  values.reserve(population.size());
+  for (const VertexList& member : population) {
+    if (!values.empty() && stop()) break;
+    values.push_back(robustValue(graph, member));
+  }
+  const std::int32_t initial = firstBestPosition(values);
+  Solution best = initial < 0 ? Solution{{}, robustValue(graph, {})}
+                              : Solution{population[static_cast<std::size_t>(initial)],
+                                         values[static_cast<std::size_t>(initial)]};
+  counts.evaluations = static_cast<std::int64_t>(values.size());
 
   // The observer's view of the run; the clock is read for it only when there
   // is an observer or a time limit.
@@ -105,6 +163,15 @@ Solution runSearch(const Graph& graph, const SearchOptions& options, SearchStats
   };
   counts.bestSeconds = secondsSince(started);
   if (options.observer) tell(SearchProgress::Event::kStart, Clock::now(), 0);
+
+  // A preparation cut short ends the run before the first generation.
+  if (stop.stopped()) {
+    counts.stoppedEarly = true;
+    counts.interrupted = stop.interrupted();
+    counts.seconds = secondsSince(started);
+    if (options.observer) tell(SearchProgress::Event::kEnd, Clock::now(), 0);
+    return best;
+  }
 
   const auto size = static_cast<std::int32_t>(population.size());
   SearchProfile* profile = options.profile;

@@ -45,7 +45,8 @@ using SearchObserver = std::function<void(const SearchProgress&)>;
 
 struct SearchOptions {
   // The run ends when the counter (one per generation, one more per mutation)
-  // reaches this. The first generation always runs.
+  // reaches this. The first generation always runs, unless a stop ends the
+  // preparation.
   std::int32_t budget = kDefaultBudget;
   // The companion file; empty means the one named after the instance file.
   std::string standardSolutionsFile;
@@ -54,9 +55,11 @@ struct SearchOptions {
   bool fill = false;
   // The operators the run calls; the profile, when given, times them.
   OperatorSet operators;
-  // Wall-clock limit in seconds, checked between generations; 0 for none.
+  // Wall-clock limit in seconds from the start of runSearch, checked during
+  // the preparation and between generations; 0 for none.
   double timeLimitSeconds = 0;
-  // Polled between generations; the run stops when it becomes true.
+  // Polled during the preparation and between generations; the run stops when
+  // it becomes true.
   const std::atomic<bool>* stopFlag = nullptr;
   SearchProfile* profile = nullptr;
   // Called at the start, on every improvement of the best, at least every
@@ -75,9 +78,9 @@ struct SearchStats {
   // the initial best) and the seconds since runSearch began.
   std::int64_t bestGeneration = 0;
   double bestSeconds = 0;
-  double seconds = 0;  // the whole run
+  double seconds = 0;         // the whole run
   bool stoppedEarly = false;  // by the time limit or the stop flag
-  bool interrupted = false;   // by the stop flag
+  bool interrupted = false;   // by the stop flag (also when both fired)
 };
 
 // Raised when the population cannot be searched (fewer than four members).
@@ -106,9 +109,20 @@ class SearchError : public std::runtime_error {
 //   6. the counter grows by one; the run ends when it reaches the budget.
 // With a profile, the crossoverHook, mutationHook and repairHook are wrapped in
 // timers for the run; the calls and the draws stay the same.
+//
+// The stop flag and the time limit are also asked during the preparation: by
+// the seed population's builders before each greedy list (through a
+// SeedBuildingStop around the seedHook), by the fill stage before each repair,
+// and before the evaluation of each member but the first. Once either has
+// fired there, the preparation ends at that point and so does the run, with no
+// generation: the result is the first member of highest value among those
+// evaluated (the empty set, of value 0, when the population is empty), and
+// the stats say stoppedEarly (and interrupted for the flag). A preparation
+// that is not stopped makes the same calls and draws as without the checks.
+//
 // Throws SearchError when the population has fewer than four members after
-// the fill stage, and passes on the errors of the operators (the seedHook's
-// for an unreadable companion file).
+// the fill stage (unless a stop ended the preparation), and passes on the
+// errors of the operators (the seedHook's for an unreadable companion file).
 Solution runSearch(const Graph& graph, const SearchOptions& options = {},
                    SearchStats* stats = nullptr);
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "exact/brute_force.h"
 #include "model/random_draw.h"
 #include "model/random_instance.h"
-#include "exact/brute_force.h"
 #include "test_support.h"
 
 namespace robust_mis {
@@ -231,6 +231,87 @@ TEST(ExactSolver, StartListsAreCheckedAndUsed) {
   stopped.startLists = {full.vertices};
   stopped.localSearchRounds = 0;
   EXPECT_EQ(solveExact(graph, stopped).value, full.value);
+}
+
+// No set is worth more than the positive weights of scenario s.
+std::int64_t positiveSum(const Graph& graph, std::int32_t s) {
+  std::int64_t sum = 0;
+  for (const std::int32_t w : graph.scenarioWeights[s]) sum += std::max(w, 0);
+  return sum;
+}
+
+TEST(ExactSolver, AStopBeforeTheSetUpEndsWithTheFirstStartListAndTheFirstScenariosSum) {
+  // Stopped from the start, the solve weighs its first start list (or else has
+  // the empty set), sums the first chosen scenario for its bound and stops.
+  const Graph graph = graphFromText(randomInstanceText({22, 60, 3, -5, 40, 2}));
+  const BruteForce optimum = bruteForce(graph, allScenarios(graph));
+  VertexList shuffled = optimum.canonical;
+  std::reverse(shuffled.begin(), shuffled.end());
+  std::atomic<bool> raised{true};
+  const struct {
+    const char* name;
+    ExactOptions options;
+    Population startLists;
+    std::vector<std::int32_t> scenarios;
+    VertexList expected;
+  } cases[] = {
+      {"flag", limited(0, &raised, 0), {}, {}, {}},
+      {"time limit", limited(1e-9, nullptr, 0), {}, {}, {}},
+      {"flag, start lists", limited(0, &raised, 0), {shuffled, {}}, {}, optimum.canonical},
+      {"time limit, scenario 2", limited(1e-9, nullptr, 0), {{0}}, {2, 0}, {0}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ExactOptions options = c.options;
+    options.startLists = c.startLists;
+    options.scenarios = c.scenarios;
+    std::vector<ExactProgress::Event> events;
+    options.observer = [&events](const ExactProgress& progress) {
+      events.push_back(progress.event);
+    };
+    const auto scenarios = c.scenarios.empty() ? allScenarios(graph) : c.scenarios;
+    const ExactResult result = solveExact(graph, options);
+    EXPECT_EQ(result.status,
+              c.options.stopFlag ? ExactStatus::kInterrupted : ExactStatus::kTimeLimit);
+    EXPECT_EQ(result.vertices, c.expected);
+    EXPECT_EQ(result.value, robustValueOf(graph, c.expected, scenarios));
+    EXPECT_EQ(result.bound, std::max(result.value, positiveSum(graph, scenarios.front())));
+    EXPECT_GE(result.bound, bruteForce(graph, scenarios).optimum);
+    EXPECT_EQ(result.nodes, 0u);
+    EXPECT_EQ(events, (std::vector<ExactProgress::Event>{ExactProgress::Event::kStart,
+                                                         ExactProgress::Event::kEnd}));
+  }
+}
+
+TEST(ExactSolver, AStopAtTheFirstIncumbentEndsWithItAndTheCliquePartitionBound) {
+  // The flag goes up when the first incumbent is told: the solve ends before
+  // its branch and bound, with that incumbent and a bound below the sum bound
+  // that still covers the optimum.
+  for (const RandomCase& c : kRandomCases) {
+    SCOPED_TRACE(describe(c, 3));
+    const Graph graph = randomGraph(c, 3);
+    const auto scenarios = allScenarios(graph);
+    const std::int64_t optimum = bruteForce(graph, scenarios).optimum;
+    std::atomic<bool> stop{false};
+    std::int64_t first = -1;
+    ExactOptions options;
+    options.stopFlag = &stop;
+    options.observer = [&](const ExactProgress& progress) {
+      if (progress.event != ExactProgress::Event::kStart) return;
+      first = progress.best;
+      stop = true;
+    };
+    const ExactResult result = solveExact(graph, options);
+    EXPECT_EQ(result.status, ExactStatus::kInterrupted);
+    EXPECT_EQ(result.value, first);
+    EXPECT_TRUE(isIndependentSet(graph, result.vertices));
+    EXPECT_EQ(robustValueOf(graph, result.vertices, scenarios), result.value);
+    EXPECT_EQ(result.nodes, 0u);
+    EXPECT_GE(result.bound, optimum);
+    std::int64_t sumBound = std::numeric_limits<std::int64_t>::max();
+    for (const std::int32_t s : scenarios) sumBound = std::min(sumBound, positiveSum(graph, s));
+    EXPECT_LE(result.bound, std::max(result.value, sumBound));
+  }
 }
 
 TEST(ExactSolver, IsDeterministicAndLeavesTheSharedRandomSourceAlone) {

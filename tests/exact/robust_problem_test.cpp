@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "model/random_instance.h"
 #include "test_support.h"
 
 namespace robust_mis {
@@ -63,6 +66,84 @@ TEST(RobustProblem, ARecordJoiningAVertexToItselfBarsNothing) {
   EXPECT_EQ(problem.vertexCount, 0);
   EXPECT_EQ(problem.fixedVertices, (VertexList{0, 1}));
   EXPECT_EQ(problem.fixedSums, (std::vector<std::int64_t>{9}));
+}
+
+TEST(RobustProblem, MatchesItsDefinitionOnLargerRandomGraphs) {
+  // Rows of several words, weights of both signs, isolated vertices, records
+  // joining a vertex to itself.
+  const InstanceShape shapes[] = {
+      {150, 400, 3, -20, 60, 1},
+      {130, 60, 2, -5, 30, 2},
+      {200, 5000, 4, -50, 10, 3},
+      {70, 0, 1, -3, 3, 4},
+  };
+  for (const InstanceShape& shape : shapes) {
+    SCOPED_TRACE("seed " + std::to_string(shape.seed));
+    std::string text = randomInstanceText(shape);
+    const Graph graph = testing::graphFromText(text);
+    const RobustProblem problem = makeRobustProblem(graph, {});
+    const std::int32_t n = graph.vertexCount;
+    const auto helps = [&](std::int32_t v) {
+      for (const auto& weights : graph.scenarioWeights) {
+        if (weights[v] > 0) return true;
+      }
+      return false;
+    };
+    const auto hurts = [&](std::int32_t v) {
+      for (const auto& weights : graph.scenarioWeights) {
+        if (weights[v] < 0) return true;
+      }
+      return false;
+    };
+    VertexList fixed;
+    std::vector<std::int32_t> kept;
+    for (std::int32_t v = 0; v < n; ++v) {
+      if (!helps(v)) continue;
+      bool alone = !hurts(v);
+      for (std::int32_t u = 0; u < n && alone; ++u) {
+        alone = u == v || !helps(u) || !graph.adjacency.test(v, u);
+      }
+      (alone ? fixed : kept).push_back(v);
+    }
+    EXPECT_EQ(problem.fixedVertices, fixed);
+    std::vector<std::int32_t> sortedKept = problem.originalVertex;
+    std::sort(sortedKept.begin(), sortedKept.end());
+    EXPECT_EQ(sortedKept, kept);
+    for (std::int32_t a = 0; a < problem.vertexCount; ++a) {
+      std::vector<std::int32_t> expected;
+      for (std::int32_t b = 0; b < problem.vertexCount; ++b) {
+        const bool joined =
+            a != b && graph.adjacency.test(problem.originalVertex[a], problem.originalVertex[b]);
+        EXPECT_EQ(((problem.adjacencyRow(a)[b >> 6] >> (b & 63)) & 1u) != 0, joined)
+            << a << "-" << b;
+        if (joined) expected.push_back(b);
+      }
+      EXPECT_EQ(problem.neighbours[a], expected) << a;
+    }
+    EXPECT_EQ(problem.adjacency.size(), problem.words * kept.size());
+  }
+}
+
+TEST(RobustProblem, TheStoppableBuildGivesTheSameProblemOrNone) {
+  const Graph graph = testing::graphFromText(randomInstanceText({300, 900, 3, -10, 40, 5}));
+  const RobustProblem plain = makeRobustProblem(graph, {2, 0});
+  const auto never = makeRobustProblem(graph, {2, 0}, [] { return false; });
+  ASSERT_TRUE(never.has_value());
+  EXPECT_EQ(never->originalVertex, plain.originalVertex);
+  EXPECT_EQ(never->adjacency, plain.adjacency);
+  EXPECT_EQ(never->neighbours, plain.neighbours);
+  EXPECT_EQ(never->weights, plain.weights);
+  EXPECT_EQ(never->fixedVertices, plain.fixedVertices);
+  EXPECT_EQ(never->fixedSums, plain.fixedSums);
+  // Asked every 64 vertices of each pass: a stop at any question ends it.
+  for (const std::int32_t at : {1, 3, 6, 9}) {
+    SCOPED_TRACE("stop at question " + std::to_string(at));
+    std::int32_t asked = 0;
+    EXPECT_FALSE(makeRobustProblem(graph, {}, [&] { return ++asked == at; }).has_value());
+    EXPECT_EQ(asked, at);
+  }
+  // The scenarios are checked before anything is asked.
+  EXPECT_THROW(makeRobustProblem(graph, {3}, [] { return true; }), std::invalid_argument);
 }
 
 }  // namespace

@@ -2,8 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
 #include <string>
+#include <thread>
 #include <utility>
+#include <vector>
 
 #include "construct/repair.h"
 #include "model/random_draw.h"
@@ -11,6 +15,7 @@
 #include "operators/complement_rebuild.h"
 #include "operators/weighted_crossover.h"
 #include "population/seed_population.h"
+#include "population/standard_solutions.h"
 #include "test_support.h"
 
 namespace robust_mis {
@@ -189,11 +194,16 @@ TEST(RunSearch, PopulationBelowFourMembersIsRefused) {
 }
 
 TEST(RunSearch, StopFlagEndsTheRunAfterAGeneration) {
-  std::atomic<bool> stop{true};
+  // Raised once the preparation is over, the flag is seen after the first
+  // generation.
+  std::atomic<bool> stop{false};
   const Graph graph(kSmall);
   seedRandomDraw(1);
   SearchOptions options;
   options.stopFlag = &stop;
+  options.observer = [&stop](const SearchProgress& progress) {
+    if (progress.event == SearchProgress::Event::kStart) stop = true;
+  };
   SearchStats stats;
   const Solution best = runSearch(graph, options, &stats);
   EXPECT_EQ(stats.generations, 1);
@@ -202,16 +212,130 @@ TEST(RunSearch, StopFlagEndsTheRunAfterAGeneration) {
 }
 
 TEST(RunSearch, TimeLimitStopsBetweenGenerations) {
+  // The preparation of the small instance takes far less than the limit; the
+  // observer then waits until the limit has passed.
   const Graph graph(kSmall);
   seedRandomDraw(1);
   SearchOptions options;
-  options.timeLimitSeconds = 1e-9;
+  options.timeLimitSeconds = 0.5;
+  options.observer = [](const SearchProgress& progress) {
+    if (progress.event == SearchProgress::Event::kStart) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(600));
+    }
+  };
   SearchStats stats;
   const Solution best = runSearch(graph, options, &stats);
   EXPECT_EQ(stats.generations, 1);
   EXPECT_TRUE(stats.stoppedEarly);
   EXPECT_FALSE(stats.interrupted);
   EXPECT_EQ(best.value, robustValue(graph, best.vertices));
+}
+
+// The companion lists of the small instance, as the search reads them.
+Population smallCompanion(const Graph& graph) {
+  return loadStandardSolutions(
+      graph, std::string(ROBUST_MIS_TEST_DATA) + "/G_standard_solutions_small.txt");
+}
+
+TEST(RunSearch, AStopBeforeThePreparationEndsTheRunWithTheFirstMember) {
+  // Stopped from the start, no greedy seed is built: the population is the
+  // companion lists, of which only the first is evaluated.
+  const Graph graph(kSmall);
+  std::atomic<bool> raised{true};
+  const struct {
+    const char* name;
+    const std::atomic<bool>* flag;
+    double seconds;
+    bool fill;
+  } cases[] = {
+      {"flag", &raised, 0, false},
+      {"flag, fill", &raised, 0, true},
+      {"time limit", nullptr, 1e-9, false},
+      {"time limit, fill", nullptr, 1e-9, true},
+  };
+  const VertexList first = smallCompanion(graph).front();
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    SearchOptions options;
+    options.stopFlag = c.flag;
+    options.timeLimitSeconds = c.seconds;
+    options.fill = c.fill;
+    std::vector<SearchProgress::Event> events;
+    options.observer = [&events](const SearchProgress& progress) {
+      events.push_back(progress.event);
+    };
+    SearchStats stats;
+    seedRandomDraw(1);
+    const Solution best = runSearch(graph, options, &stats);
+    EXPECT_EQ(randomDrawState(), 1u);
+    EXPECT_EQ(best.vertices, first);
+    EXPECT_EQ(best.value, robustValue(graph, first));
+    EXPECT_EQ(stats.generations, 0);
+    EXPECT_EQ(stats.evaluations, 1);
+    EXPECT_TRUE(stats.stoppedEarly);
+    EXPECT_EQ(stats.interrupted, c.flag != nullptr);
+    EXPECT_EQ(events, (std::vector<SearchProgress::Event>{SearchProgress::Event::kStart,
+                                                          SearchProgress::Event::kEnd}));
+  }
+}
+
+TEST(RunSearch, AStopDuringTheFillKeepsTheSeedsAndEndsTheRun) {
+  // The flag goes up during the fill stage's third repair: the seeds are all
+  // built, no fourth repair is made, and the first seed is the answer.
+  const Graph graph(kSmall);
+  std::atomic<bool> stop{false};
+  std::int32_t repairs = 0;
+  SearchOptions options;
+  options.fill = true;
+  options.stopFlag = &stop;
+  options.operators.repairHook = [&](const Graph& instance, VertexList& list) {
+    if (++repairs == 3) stop = true;
+    return repairAndComplete(instance, list);
+  };
+  std::size_t seeded = 0;
+  options.operators.seedHook = [&seeded](const Graph& instance, const std::string& file) {
+    Population population = buildSeedPopulation(instance, file);
+    seeded = population.size();
+    return population;
+  };
+  SearchStats stats;
+  seedRandomDraw(1);
+  const Solution best = runSearch(graph, options, &stats);
+  EXPECT_EQ(seeded, 3u * static_cast<std::size_t>(graph.scenarioCount));
+  EXPECT_EQ(repairs, 3);
+  EXPECT_EQ(best.vertices, seedsByWeight(graph).front());
+  EXPECT_EQ(best.value, robustValue(graph, best.vertices));
+  EXPECT_EQ(stats.generations, 0);
+  EXPECT_EQ(stats.evaluations, 1);
+  EXPECT_TRUE(stats.interrupted);
+}
+
+TEST(RunSearch, AStopDuringTheSeedsKeepsTheListsBuiltAndSkipsTheSizeCheck) {
+  // The flag goes up while the seed hook runs: under the search's stop the
+  // population is the companion lists alone; with one scenario that is a
+  // single member, which a stopped run returns instead of refusing it.
+  testing::TempDir dir;
+  const Graph graph(dir.write("one.txt", "3 1 1 e 0 1 4 5 6"));
+  dir.write("G_standard_solutions_one.txt", "0,1 2 ,11\n");
+  std::atomic<bool> stop{false};
+  SearchOptions options;
+  options.stopFlag = &stop;
+  Population seen;
+  options.operators.seedHook = [&](const Graph& instance, const std::string& file) {
+    stop = true;
+    seen = buildSeedPopulation(instance, file);
+    return seen;
+  };
+  SearchStats stats;
+  const Solution best = runSearch(graph, options, &stats);
+  EXPECT_EQ(seen, (Population{{1, 2}}));
+  EXPECT_EQ(best.vertices, (VertexList{1, 2}));
+  EXPECT_EQ(best.value, 11);
+  EXPECT_TRUE(stats.interrupted);
+  EXPECT_EQ(stats.generations, 0);
+  // Outside the run no stop is in force.
+  EXPECT_FALSE(SeedBuildingStop::requested());
+  EXPECT_EQ(buildSeedPopulation(graph).size(), 3u);
 }
 
 TEST(RunSearch, ProfileTimesTheOptionsOperatorsWithoutChangingTheRun) {
