@@ -17,12 +17,12 @@
 #include <string>
 #include <vector>
 
+#include "exact/exact_solver.h"
 #include "fuzz_contract.h"
 #include "fuzz_instance.h"
 #include "model/graph.h"
 #include "model/input_error.h"
 #include "population/seed_population.h"
-#include "exact/exact_solver.h"
 #include "test_support.h"
 
 namespace robust_mis::fuzz {
@@ -35,7 +35,8 @@ std::int64_t valueOf(const Graph& graph, const std::vector<std::int32_t>& scenar
   for (const std::int32_t s : scenarios) {
     std::int64_t sum = 0;
     for (std::int32_t v = 0; v < graph.vertexCount; ++v) {
-      if (set >> v & 1u) sum += graph.scenarioWeights[static_cast<std::size_t>(s)][static_cast<std::size_t>(v)];
+      if (set >> v & 1u)
+        sum += graph.scenarioWeights[static_cast<std::size_t>(s)][static_cast<std::size_t>(v)];
     }
     value = std::min(value, sum);
   }
@@ -131,8 +132,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       for (std::int32_t v = 0; v < n; ++v) {
         bool positive = false;
         for (const std::int32_t s : chosen) {
-          positive = positive || graph.scenarioWeights[static_cast<std::size_t>(s)]
-                                                      [static_cast<std::size_t>(v)] > 0;
+          positive =
+              positive ||
+              graph.scenarioWeights[static_cast<std::size_t>(s)][static_cast<std::size_t>(v)] > 0;
         }
         if (!positive) continue;
         const fuzz::Mask wanted = canonical | fuzz::Mask{1} << v;

@@ -42,7 +42,7 @@ enum ShapeFlag : std::uint8_t {
 // then those the shape adds, then one weight per byte as a signed byte, scaled
 // or zeroed as the shape says.
 inline std::string writeInstanceText(ByteSource& bytes, std::int32_t n, std::int32_t k,
-                              std::uint8_t shape) {
+                                     std::uint8_t shape) {
   static constexpr char kTags[] = "ex7-#";
   std::string records;
   std::int32_t m = 0;
@@ -65,8 +65,7 @@ inline std::string writeInstanceText(ByteSource& bytes, std::int32_t n, std::int
   if (shape & kSelfJoined) {
     for (std::int32_t v = 0; v < n; ++v) addRecord(v, v);
   }
-  const std::int32_t scale =
-      (shape & kLargeWeights) ? 2147483647 / (128 * std::max(1, n * k)) : 1;
+  const std::int32_t scale = (shape & kLargeWeights) ? 2147483647 / (128 * std::max(1, n * k)) : 1;
   std::string text = std::to_string(n) + ' ' + std::to_string(m) + ' ' + std::to_string(k) + '\n';
   text += records;
   for (std::int32_t s = 0; s < k; ++s) {
@@ -93,8 +92,8 @@ inline DecodedInstance decodeInstance(ByteSource& bytes, std::int32_t maxVertice
   instance.vertexCount = bytes.below(maxVertices + 1);
   instance.scenarioCount = 1 + bytes.below(4);
   instance.shape = bytes.byte();
-  instance.text = writeInstanceText(bytes, instance.vertexCount, instance.scenarioCount,
-                                    instance.shape);
+  instance.text =
+      writeInstanceText(bytes, instance.vertexCount, instance.scenarioCount, instance.shape);
   return instance;
 }
 

@@ -190,8 +190,8 @@ int check(const std::string& instance, const std::string& solution) {
     }
   }
   if (selfJoined > 0) {
-    out << "note: the instance joins " << selfJoined << " vertex"
-        << (selfJoined == 1 ? "" : "es") << " to itself (the first: " << firstSelfJoined
+    out << "note: the instance joins " << selfJoined << " vertex" << (selfJoined == 1 ? "" : "es")
+        << " to itself (the first: " << firstSelfJoined
         << "); such a record bars no vertex from a set\n";
   }
   int status = 1;

@@ -1,7 +1,7 @@
 #include "app/progress_log.h"
 
-#include <cstdio>
 #include <algorithm>
+#include <cstdio>
 #include <cstdlib>
 #include <ostream>
 #include <utility>
@@ -25,8 +25,8 @@ void ProgressLog::search(double seconds, std::int64_t generations, std::int64_t 
   std::snprintf(line, sizeof line,
                 "%s: generation %lld of %lld (%.1f%%), best %lld, %.1f s, %.0f generations/s\n",
                 program_.c_str(), static_cast<long long>(generations),
-                static_cast<long long>(budget), 100.0 * static_cast<double>(generations) /
-                                                    static_cast<double>(budget),
+                static_cast<long long>(budget),
+                100.0 * static_cast<double>(generations) / static_cast<double>(budget),
                 static_cast<long long>(best), seconds,
                 seconds > 0 ? static_cast<double>(generations) / seconds : 0.0);
   err_ << line << std::flush;

@@ -49,9 +49,9 @@ struct RunReport {
   std::optional<std::int64_t> generations;
   std::optional<std::int64_t> nodes;
   std::optional<std::int64_t> evaluations;
-  double wallSeconds = 0;  // since the program started, loading included
-  double cpuSeconds = 0;   // the process's processor time
-  double bestSeconds = 0;  // since the method started
+  double wallSeconds = 0;   // since the program started, loading included
+  double cpuSeconds = 0;    // the process's processor time
+  double bestSeconds = 0;   // since the method started
   std::int64_t bestAt = 0;  // the generation or the node at which the best was found
 };
 

@@ -2,9 +2,9 @@
 
 #include <cstddef>
 #include <cstdint>
-#include <utility>
 #include <functional>
 #include <limits>
+#include <utility>
 #include <vector>
 
 #include "exact/clique_cover.h"

@@ -9,8 +9,6 @@ namespace robust_mis {
 
 namespace {
 
-constexpr std::int64_t kTenure = 7;
-constexpr std::int64_t kStall = 4000;
 constexpr int kForced = 3;
 
 }  // namespace
@@ -26,6 +24,7 @@ std::vector<std::int32_t> robustTabuSearch(const RobustProblem& problem,
   if (n == 0) return best;
 
   SplitMix64 random(options.seed);
+  const std::int64_t tenure = std::max<std::int64_t>(options.tenure, 1);
   // The iteration from which a vertex that left may come back.
   std::vector<std::int64_t> freeFrom(static_cast<std::size_t>(n), 0);
   SetScore phaseBest = bestScore;
@@ -42,6 +41,7 @@ std::vector<std::int32_t> robustTabuSearch(const RobustProblem& problem,
     std::int32_t moveOut = -1;
     SetScore moveScore;
     std::uint64_t ties = 0;
+    std::int64_t scored = 0;
     for (std::int32_t v = 0; v < n; ++v) {
       std::int32_t in = -1;
       std::int32_t out = -1;
@@ -54,6 +54,7 @@ std::vector<std::int32_t> robustTabuSearch(const RobustProblem& problem,
         continue;
       }
       const SetScore after = state.scoreAfter(in, &out, out >= 0 ? 1 : 0);
+      ++scored;
       if (in >= 0 && freeFrom[static_cast<std::size_t>(in)] > iteration && !(bestScore < after)) {
         continue;
       }
@@ -70,11 +71,13 @@ std::vector<std::int32_t> robustTabuSearch(const RobustProblem& problem,
     }
 
     // 2. Make it; a stalled phase ends with a perturbation instead.
+    bool bestImproved = false;
     if (ties != 0) {
       if (moveOut >= 0) {
         state.remove(moveOut);
         freeFrom[static_cast<std::size_t>(moveOut)] =
-            iteration + 1 + kTenure + static_cast<std::int64_t>(random.below(kTenure));
+            iteration + 1 + tenure + static_cast<std::int64_t>(random.below(
+                                         static_cast<std::uint64_t>(tenure)));
       }
       if (moveIn >= 0) state.add(moveIn);
       const SetScore now = state.score();
@@ -82,19 +85,24 @@ std::vector<std::int32_t> robustTabuSearch(const RobustProblem& problem,
         bestScore = now;
         best = state.members();
         improved = iteration;
+        bestImproved = true;
       }
       if (phaseBest < now) {
         phaseBest = now;
         phaseImproved = iteration;
       }
     }
-    if (iteration - phaseImproved > kStall) {
+    if (iteration - phaseImproved > options.stallIterations) {
       for (int f = 0; f < kForced; ++f) {
         const auto v = static_cast<std::int32_t>(random.below(static_cast<std::uint64_t>(n)));
         if (!state.contains(v)) state.forceIn(v);
       }
       phaseBest = state.score();
       phaseImproved = iteration;
+    }
+    if (options.afterIteration &&
+        options.afterIteration(TabuIteration{iteration, scored, bestImproved, &best, bestScore})) {
+      break;
     }
   }
   return best;

@@ -4,9 +4,20 @@
 #include <functional>
 #include <vector>
 
+#include "exact/local_search_state.h"
 #include "exact/robust_problem.h"
 
 namespace robust_mis {
+
+// What the search tells after each iteration.
+struct TabuIteration {
+  std::int64_t iteration = 0;    // numbered from 0
+  std::int64_t movesScored = 0;  // the candidate moves this iteration scored
+  bool improved = false;         // the best has just become strictly better
+  // The best set met so far (kept numbers, ascending) and its score.
+  const std::vector<std::int32_t>* best = nullptr;
+  SetScore bestScore;
+};
 
 struct TabuSearchOptions {
   // Iterations to run at most.
@@ -19,6 +30,16 @@ struct TabuSearchOptions {
   // Checked every 256 iterations; the search returns its best when it says
   // yes.
   std::function<bool()> shouldStop;
+  // A vertex that leaves may not come back for tenure to 2 * tenure - 1
+  // iterations (at least 1).
+  std::int64_t tenure = 7;
+  // The iterations without a better set than the last perturbation's best
+  // after which the search perturbs its set.
+  std::int64_t stallIterations = 4000;
+  // When set, called after every iteration (its perturbation included); the
+  // search returns its best at once when it says yes. It only watches
+  // otherwise: the search is the same with or without it.
+  std::function<bool(const TabuIteration&)> afterIteration;
 };
 
 // Tabu search for the max-min objective on a RobustProblem, for the long
@@ -33,9 +54,10 @@ struct TabuSearchOptions {
 //   - swap in an outside vertex with exactly one set neighbour, which leaves;
 //   - drop a set vertex.
 // Equal moves are chosen among uniformly at random. A vertex that leaves may
-// not come back for 7 to 13 iterations, unless that makes a new best. After
-// 4000 iterations without a better set than the last perturbation's best, up
-// to three random outside vertices are forced in, their set neighbours out.
+// not come back for `tenure` to 2 * `tenure` - 1 iterations (7 to 13 by
+// default), unless that makes a new best. After `stallIterations` (4000)
+// iterations without a better set than the last perturbation's best, up to
+// three random outside vertices are forced in, their set neighbours out.
 // Returns the best set met, as kept vertex numbers, ascending. The same
 // problem, start and options give the same result.
 std::vector<std::int32_t> robustTabuSearch(const RobustProblem& problem,

@@ -31,8 +31,8 @@ std::int32_t readVertex(ItemScanner& scanner, const char* item, std::int64_t rec
 // of the file cannot hold, before anything is allocated for them: an edge
 // record takes at least 4 bytes ("e0 1") and a weight at least 2 (a digit and
 // a separator; the last one 1).
-void checkHeaderCounts(const ItemScanner& scanner, std::int32_t vertexCount,
-                       std::int32_t edgeCount, std::int32_t scenarioCount) {
+void checkHeaderCounts(const ItemScanner& scanner, std::int32_t vertexCount, std::int32_t edgeCount,
+                       std::int32_t scenarioCount) {
   const auto refuse = [&](const std::string& what) {
     throw InputError(scanner.fileName(), scanner.line(), what);
   };
@@ -75,14 +75,14 @@ Graph Graph::fromText(std::string_view text, const std::string& fileName) {
   const long edgeCountLine = scanner.line();
   graph.scenarioCount = scanner.readInt([] { return std::string("the scenario count"); });
   if (graph.vertexCount < 0) {
-    throw InputError(fileName, vertexCountLine,
-                     "the vertex count is " + std::to_string(graph.vertexCount) +
-                         "; it must not be negative");
+    throw InputError(
+        fileName, vertexCountLine,
+        "the vertex count is " + std::to_string(graph.vertexCount) + "; it must not be negative");
   }
   if (graph.edgeCount < 0) {
-    throw InputError(fileName, edgeCountLine,
-                     "the edge count is " + std::to_string(graph.edgeCount) +
-                         "; it must not be negative");
+    throw InputError(
+        fileName, edgeCountLine,
+        "the edge count is " + std::to_string(graph.edgeCount) + "; it must not be negative");
   }
   if (graph.scenarioCount < 1) {
     throw InputError(fileName, scanner.line(),
@@ -122,10 +122,9 @@ Graph Graph::fromText(std::string_view text, const std::string& fileName) {
     graph.scenarioWeights.push_back(std::move(row));
   }
   if (absoluteSum > std::numeric_limits<std::int32_t>::max()) {
-    throw InputError(fileName,
-                     "the weights are too large: their absolute values sum to " +
-                         std::to_string(absoluteSum) +
-                         ", beyond the 32-bit range that sums of weights are formed in");
+    throw InputError(fileName, "the weights are too large: their absolute values sum to " +
+                                   std::to_string(absoluteSum) +
+                                   ", beyond the 32-bit range that sums of weights are formed in");
   }
   graph.totalWeight.assign(static_cast<std::size_t>(n), 0);
   for (const auto& row : graph.scenarioWeights) {

@@ -19,7 +19,8 @@ constexpr std::array<AffineStep, 32> makePowerSteps() {
   for (auto& entry : steps) {
     entry = step;
     // Applying the step twice: a(a x + c) + c.
-    step = AffineStep{step.multiplier * step.multiplier, step.multiplier * step.increment + step.increment};
+    step = AffineStep{step.multiplier * step.multiplier,
+                      step.multiplier * step.increment + step.increment};
   }
   return steps;
 }

@@ -5,13 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <csignal>
-#include <fstream>
-
-#include <cstdio>
-
 #include <algorithm>
+#include <csignal>
+#include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -112,8 +110,8 @@ TEST(CommandLine, WithoutArgumentsReadsTheDefaultFilesOfTheWorkingDirectory) {
   std::uint32_t seed = 0;
   ASSERT_EQ(std::sscanf(result.err.c_str(), "robust-mis: seed %u\n", &seed), 1) << result.err;
   EXPECT_EQ(result.err, "robust-mis: seed " + std::to_string(seed) + "\n");
-  const auto repeated = runCommand("cd " + dir.path() + " && " + kProgram + " --seed " +
-                                   std::to_string(seed));
+  const auto repeated =
+      runCommand("cd " + dir.path() + " && " + kProgram + " --seed " + std::to_string(seed));
   EXPECT_EQ(repeated.out, result.out);
   EXPECT_EQ(repeated.err, "");
 }
@@ -402,7 +400,7 @@ TEST(EveryProgram, AnOutputThatCannotBeWrittenIsAnError) {
     }
   }
   // Help and version too.
-  for (const std::string command : {kProgram + " --help", kProgram + " --version"}) {
+  for (const std::string& command : {kProgram + " --help", kProgram + " --version"}) {
     SCOPED_TRACE(command);
     const auto result = runCommand("sh -c '" + command + " >/dev/full'");
     EXPECT_EQ(result.status, 1);

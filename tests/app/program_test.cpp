@@ -30,7 +30,10 @@ struct MalformedCase {
 };
 
 TEST(Program, MalformedInputsEndWithStatusOneAndTheirPlaceNamed) {
-  const std::string garbage("\x7f" "ELF\x02\x01\x00\x00\xff", 9);
+  const std::string garbage(
+      "\x7f"
+      "ELF\x02\x01\x00\x00\xff",
+      9);
   const MalformedCase cases[] = {
       {"empty file", "", kPathCompanion,
        "inst.txt:1: expected the vertex count, found the end of the file"},
@@ -138,8 +141,9 @@ TEST(Program, FilesThatCannotBeOpenedEndWithStatusOne) {
 }
 
 TEST(Program, BadCommandLinesEndWithStatusTwoAndNothingOnStandardOutput) {
-  const char* const cases[] = {"--budget abc", "--budget 2147483648", "--seed 1.5",
-                               "stray extra", "--instance", "-x", "--exact --fill"};
+  const char* const cases[] = {"--budget abc",  "--budget 2147483648", "--seed 1.5",
+                               "stray extra",   "--instance",          "-x",
+                               "--exact --fill"};
   for (const char* options : cases) {
     SCOPED_TRACE(options);
     const auto result = runCommand(kProgram + " " + options);
@@ -159,10 +163,12 @@ TEST(Program, ExtremeButLegalInputsRunToAnIndependentSetOfThePrintedValue) {
     std::string companion;
     std::string options;
   } cases[] = {
-      {"absolute weights summing to 2^31-1", "4 3 2 e 0 1 e 1 2 e 2 3 1073741823 0 0 0 "
-       "1073741824 0 0 0", "0,0 2 ,0\n1,,0\n", "--seed 4294967295"},
-      {"negative weights at the limit", "3 0 2 -1073741823 0 0 0 0 -1073741824",
-       "0,,0\n1,1 ,0\n", "--seed 0"},
+      {"absolute weights summing to 2^31-1",
+       "4 3 2 e 0 1 e 1 2 e 2 3 1073741823 0 0 0 "
+       "1073741824 0 0 0",
+       "0,0 2 ,0\n1,,0\n", "--seed 4294967295"},
+      {"negative weights at the limit", "3 0 2 -1073741823 0 0 0 0 -1073741824", "0,,0\n1,1 ,0\n",
+       "--seed 0"},
       {"zero weights, complete graph", "3 3 2 e 0 1 e 0 2 e 1 2 0 0 0 0 0 0", "0,2 ,0\n", "--fill"},
       {"one vertex joined to itself", "1 1 2 e 0 0 7 -7", "0,0 ,7\n1,,0\n", ""},
   };

@@ -3,11 +3,10 @@
 
 #include <gtest/gtest.h>
 
-#include <nlohmann/json.hpp>
-
 #include <algorithm>
 #include <cstdio>
 #include <fstream>
+#include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -120,13 +119,13 @@ TEST(RunRecord, OfAFixedSearchRunFieldByField) {
   const std::string solution = dir.path() + "/solution.txt";
   const nlohmann::json again =
       recordOf("--seed 7 --budget 3000 --fill --output " + solution + " " + kInstance);
-  const auto checked = runCommand(std::string(ROBUST_MIS_CHECK_SOLUTION) + " " + kInstance + " " +
-                                  solution);
+  const auto checked =
+      runCommand(std::string(ROBUST_MIS_CHECK_SOLUTION) + " " + kInstance + " " + solution);
   EXPECT_EQ(checked.status, 0) << checked.out << checked.err;
   const auto joined = [](const nlohmann::json& numbers) {
-    std::string text;
-    for (const auto& number : numbers) text += " " + number.dump();
-    return text;
+    std::ostringstream text;
+    for (const auto& number : numbers) text << ' ' << number;
+    return text.str();
   };
   EXPECT_NE(checked.out.find("weights:" + joined(again["scenario_weights"]) + "\n"),
             std::string::npos)

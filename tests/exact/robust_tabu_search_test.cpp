@@ -6,8 +6,8 @@
 #include <limits>
 #include <string>
 
-#include "model/random_instance.h"
 #include "exact/brute_force.h"
+#include "model/random_instance.h"
 #include "test_support.h"
 
 namespace robust_mis {

@@ -4,8 +4,8 @@
 
 #include <algorithm>
 
-#include "model/random_instance.h"
 #include "exact/brute_force.h"
+#include "model/random_instance.h"
 #include "test_support.h"
 
 namespace robust_mis {

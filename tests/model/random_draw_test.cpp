@@ -51,7 +51,8 @@ TEST(RandomDraw, UniformPositionOverLargeBoundsTakesTwoDrawsATry) {
     std::size_t used = 0;
     std::uint32_t d = 0;
     for (;;) {
-      d = (static_cast<std::uint32_t>(draws[used]) << 15) | static_cast<std::uint32_t>(draws[used + 1]);
+      d = (static_cast<std::uint32_t>(draws[used]) << 15) |
+          static_cast<std::uint32_t>(draws[used + 1]);
       used += 2;
       if (d < limit) break;
     }

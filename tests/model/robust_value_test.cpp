@@ -16,13 +16,10 @@ TEST(RobustValue, IsTheSmallestScenarioSum) {
     VertexList list;
     std::int32_t value;
   } cases[] = {
-      {&path, {}, 0},
-      {&path, {0, 2}, 6},
-      {&path, {1, 3}, 4},
-      {&path, {2, 0}, 6},
-      {&path, {1, 1}, 6},    // 6 and 14: a repeated vertex counts twice
-      {&single, {0, 2}, 6},  // one scenario: its sum
-      {&single, {0, 1}, -5}, // negative weights lower the sum
+      {&path, {}, 0},        {&path, {0, 2}, 6}, {&path, {1, 3}, 4},
+      {&path, {2, 0}, 6},    {&path, {1, 1}, 6},  // 6 and 14: a repeated vertex counts twice
+      {&single, {0, 2}, 6},                       // one scenario: its sum
+      {&single, {0, 1}, -5},                      // negative weights lower the sum
       {&tied, {0, 1}, 7},
   };
   for (const auto& c : cases) {

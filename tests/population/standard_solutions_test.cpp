@@ -18,16 +18,16 @@ TEST(StandardSolutions, ReadsTheListFieldOfALine) {
     VertexList list;
   } cases[] = {
       {"7,3 17 8 ,7", {3, 17, 8}},
-      {"7,3 17 8,7", {3, 17}},     // 8 is not followed by a blank
-      {"7,3 17 8", {3, 17}},       // no tail field
+      {"7,3 17 8,7", {3, 17}},  // 8 is not followed by a blank
+      {"7,3 17 8", {3, 17}},    // no tail field
       {"7,", {}},
-      {"7,,3 17", {}},             // empty list field
-      {"3 17 8 ", {3, 17, 8}},     // no comma: the whole line is the list field
+      {"7,,3 17", {}},                 // empty list field
+      {"3 17 8 ", {3, 17, 8}},         // no comma: the whole line is the list field
       {"a b c,1 2 ,x y z ,", {1, 2}},  // lead and tail never matter
-      {"0,12a 4 ,9", {12, 4}},     // conversion stops at the first non-digit
-      {"0,+7 -3 ,9", {7, -3}},     // signs are taken
-      {"0,5 5 ,9", {5, 5}},        // a repeat is kept by the reader
-      {"0,1 2 \r", {1, 2}},        // CRLF line end
+      {"0,12a 4 ,9", {12, 4}},         // conversion stops at the first non-digit
+      {"0,+7 -3 ,9", {7, -3}},         // signs are taken
+      {"0,5 5 ,9", {5, 5}},            // a repeat is kept by the reader
+      {"0,1 2 \r", {1, 2}},            // CRLF line end
   };
   for (const auto& c : cases) {
     EXPECT_EQ(firstList(c.line), c.list) << c.line;

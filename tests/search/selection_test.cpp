@@ -25,12 +25,8 @@ TEST(SelectParents, TournamentOfFourWithParity) {
     int parity;
     std::pair<std::int32_t, std::int32_t> expected;
   } cases[] = {
-      {{7, 7, 7, 7}, 0, {0, 1}},
-      {{7, 7, 7, 7}, 1, {1, 0}},
-      {{3, 5, 5, 1}, 0, {1, 2}},
-      {{5, 3, 5, 5}, 0, {0, 2}},
-      {{1, 2, 3, 4}, 0, {3, 2}},
-      {{1, 2, 3, 4}, 1, {2, 3}},
+      {{7, 7, 7, 7}, 0, {0, 1}}, {{7, 7, 7, 7}, 1, {1, 0}}, {{3, 5, 5, 1}, 0, {1, 2}},
+      {{5, 3, 5, 5}, 0, {0, 2}}, {{1, 2, 3, 4}, 0, {3, 2}}, {{1, 2, 3, 4}, 1, {2, 3}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.values));
