@@ -11,7 +11,8 @@ declare -A allowed=(
   [population]="model construct operators population"
   [search]="model construct operators population search"
   [exact]="model construct operators population exact"
-  [app]="model construct operators population search exact app"
+  [methods]="model construct operators population search exact methods"
+  [app]="model construct operators population search exact methods app"
 )
 status=0
 for folder in src/*/; do

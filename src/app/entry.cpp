@@ -1,18 +1,19 @@
 #include "app/entry.h"
 
+#include <unistd.h>
+
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
 #include <ctime>
 #include <filesystem>
+#include <initializer_list>
 #include <iostream>
 #include <limits>
 #include <optional>
 #include <ostream>
 #include <string>
-
-#include <unistd.h>
-
-#include <chrono>
+#include <utility>
 
 #include "app/command_line.h"
 #include "app/exact_status_line.h"
@@ -25,6 +26,10 @@
 #include "app/trace_file.h"
 #include "exact/exact_solver.h"
 #include "exact/lp_export.h"
+#include "methods/memetic_search.h"
+#include "methods/method_result.h"
+#include "methods/method_run.h"
+#include "methods/tabu_method.h"
 #include "model/graph.h"
 #include "model/input_error.h"
 #include "model/random_draw.h"
@@ -41,6 +46,12 @@ constexpr const char* kDefaultInstance = "v300e30000s10_1.txt";
 // The --solutions value that runs without a companion file.
 constexpr const char* kNoCompanion = "none";
 
+// The methods, by their --method names.
+constexpr const char* kEvolution = "ea";
+constexpr const char* kTabu = "tabu";
+constexpr const char* kMemetic = "memetic";
+constexpr const char* kExact = "exact";
+
 struct ProgramOptions {
   std::optional<std::uint32_t> seed;
   std::int32_t budget = kDefaultBudget;
@@ -48,7 +59,15 @@ struct ProgramOptions {
   std::string solutions;
   bool printSolution = false;
   bool fill = false;
-  bool exact = false;
+  std::string method = kEvolution;
+  // Generations (iterations) without an improvement of the best that end a
+  // heuristic method's run; 0 for never.
+  std::int64_t stagnation = 0;
+  std::int64_t tabuIterations = kDefaultTabuIterations;
+  std::int64_t tabuRestart = kDefaultTabuRestart;
+  std::int64_t memeticGenerations = kDefaultMemeticGenerations;
+  std::int64_t memeticLocalSearchRounds = kDefaultMemeticLocalSearchRounds;
+  std::int64_t memeticRestart = kDefaultMemeticRestart;
   // The LP file, when the run only exports the model.
   std::optional<std::string> exportLp;
   double timeLimitSeconds = 0;
@@ -140,7 +159,8 @@ struct RunWatchers {
 std::string companionHelp(const ProgramOptions& options, const std::string& companion) {
   return "this is the companion file of " + options.instance +
          ": one precomputed solution per scenario, which seeds the search. Build it with\n"
-         "  build-companion " + options.instance + " --output " + companion +
+         "  build-companion " +
+         options.instance + " --output " + companion +
          "\nor run with --solutions none to seed the search without it.";
 }
 // Writes the robust MILP of the instance in LP format; nothing is searched.
@@ -154,7 +174,7 @@ int exportLp(const Graph& graph, const std::string& fileName, std::ostream& out)
 // when it is there, serve as first incumbents.
 int solveExactly(const ProgramOptions& options, const Graph& graph, const RunSeed& seed,
                  WallClock::time_point started, std::ostream& out, std::ostream& err) {
-  RunReport report = reportOfInputs(options, graph, seed, "exact");
+  RunReport report = reportOfInputs(options, graph, seed, kExact);
   ExactOptions exact;
   exact.timeLimitSeconds = options.timeLimitSeconds;
   exact.stopFlag = &stopRequest();
@@ -194,25 +214,93 @@ int solveExactly(const ProgramOptions& options, const Graph& graph, const RunSee
   return 0;
 }
 
-int run(const ProgramOptions& options, std::ostream& out, std::ostream& err) {
-  const auto started = WallClock::now();
-  // The seed is taken before anything else, as the only seeding of the run.
-  // One taken from the clock is shown, so that the run can be repeated.
-  RunSeed seed;
-  seed.fromClock = !options.seed && !options.exact && !options.exportLp;
-  seed.value = options.seed ? *options.seed
-               : options.exact ? 1
-                               : static_cast<std::uint32_t>(std::time(nullptr));
-  seedRandomDraw(seed.value);
-  if (seed.fromClock && !options.json) {
-    err << kProgramName << ": seed " << seed.value << '\n';
+// The seed population of the tabu and memetic methods, built as the
+// evolutionary search builds its own (with k empty companion lists under
+// --solutions none); a companion file that cannot be opened gets the same help.
+Population seedPopulationOf(const ProgramOptions& options, const Graph& graph) {
+  if (withoutCompanion(options)) {
+    return buildSeedPopulation(graph, Population(static_cast<std::size_t>(graph.scenarioCount)));
   }
-  const Graph graph(options.instance);
-  if (options.exportLp) return exportLp(graph, *options.exportLp, out);
-  installStopSignalHandlers();
-  if (options.exact) return solveExactly(options, graph, seed, started, out, err);
+  const std::string companion = companionFile(options);
+  try {
+    return buildSeedPopulation(graph, companion);
+  } catch (const InputError& error) {
+    if (std::string(error.what()) != companion + ": " + kCannotOpenFile) throw;
+    throw InputError(companion, std::string(kCannotOpenFile) + "\n" + kProgramName + ": " +
+                                    companionHelp(options, companion));
+  }
+}
 
-  RunReport report = reportOfInputs(options, graph, seed, "ea");
+// The tabu or the memetic method, from the seed population.
+int runHeuristicMethod(const ProgramOptions& options, const Graph& graph, const RunSeed& seed,
+                       WallClock::time_point started, std::ostream& out, std::ostream& err) {
+  RunReport report = reportOfInputs(options, graph, seed, options.method);
+  const bool tabu = options.method == kTabu;
+  const std::int64_t budget = tabu ? options.tabuIterations : options.memeticGenerations;
+  report.budget = static_cast<std::int32_t>(budget);
+  Population population = seedPopulationOf(options, graph);
+  if (!withoutCompanion(options)) noteCompanion(report, companionFile(options));
+
+  MethodLimits limits;
+  limits.timeLimitSeconds = options.timeLimitSeconds;
+  limits.stopFlag = &stopRequest();
+  limits.stagnation = options.stagnation;
+  RunWatchers watchers(options, "seconds,generation,evaluations,best", out, err);
+  if (watchers.any()) {
+    limits.observer = [&watchers, budget](const SearchProgress& progress) {
+      const bool row = progress.event != SearchProgress::Event::kTick;
+      if (row && watchers.trace) {
+        watchers.trace->row(progress.seconds, progress.generations, progress.evaluations,
+                            progress.best);
+      }
+      if (watchers.log) {
+        watchers.log->search(progress.seconds, progress.generations, budget, progress.best);
+      }
+    };
+  }
+
+  MethodResult result;
+  if (tabu) {
+    TabuMethodOptions method;
+    method.iterations = options.tabuIterations;
+    method.restartAfter = options.tabuRestart;
+    method.seed = seed.value;
+    method.limits = std::move(limits);
+    result = runTabuMethod(graph, population, method);
+  } else {
+    MemeticOptions method;
+    method.generations = options.memeticGenerations;
+    method.localSearchRounds = options.memeticLocalSearchRounds;
+    method.restartAfter = options.memeticRestart;
+    method.seed = seed.value;
+    method.limits = std::move(limits);
+    result = runMemeticSearch(graph, std::move(population), method);
+  }
+
+  describeSet(graph, result.best.vertices, report);
+  if (report.value != result.best.value) {
+    throw std::logic_error("the best set's value " + std::to_string(result.best.value) +
+                           " differs from its weights' smallest, " + std::to_string(report.value));
+  }
+  report.status = methodStatusName(result.status);
+  report.generations = result.generations;
+  report.evaluations = result.evaluations;
+  report.bestSeconds = result.bestSeconds;
+  report.bestAt = result.bestGeneration;
+  writeResults(options, report, started, out);
+  const char* unit = tabu ? " iterations\n" : " generations\n";
+  if (result.status == MethodStatus::kInterrupted) {
+    err << "robust-mis: interrupted after " << result.generations << unit;
+  } else if (result.status == MethodStatus::kTimeLimit) {
+    err << "robust-mis: time limit reached after " << result.generations << unit;
+  }
+  return 0;
+}
+
+// The evolutionary search.
+int searchByEvolution(const ProgramOptions& options, const Graph& graph, const RunSeed& seed,
+                      WallClock::time_point started, std::ostream& out, std::ostream& err) {
+  RunReport report = reportOfInputs(options, graph, seed, kEvolution);
   report.budget = options.budget;
   SearchOptions search;
   search.budget = options.budget;
@@ -220,13 +308,14 @@ int run(const ProgramOptions& options, std::ostream& out, std::ostream& err) {
   search.standardSolutionsFile = companion;
   if (withoutCompanion(options)) {
     search.operators.seedHook = [](const Graph& instance, const std::string&) {
-      return buildSeedPopulation(
-          instance, Population(static_cast<std::size_t>(instance.scenarioCount)));
+      return buildSeedPopulation(instance,
+                                 Population(static_cast<std::size_t>(instance.scenarioCount)));
     };
   }
   search.timeLimitSeconds = options.timeLimitSeconds;
   search.stopFlag = &stopRequest();
   search.fill = options.fill;
+  search.stagnation = options.stagnation;
 
   RunWatchers watchers(options, "seconds,generation,evaluations,best", out, err);
   if (watchers.any()) {
@@ -236,7 +325,9 @@ int run(const ProgramOptions& options, std::ostream& out, std::ostream& err) {
         watchers.trace->row(progress.seconds, progress.generations, progress.evaluations,
                             progress.best);
       }
-      if (watchers.log) watchers.log->search(progress.seconds, progress.generations, budget, progress.best);
+      if (watchers.log) {
+        watchers.log->search(progress.seconds, progress.generations, budget, progress.best);
+      }
     };
   }
 
@@ -262,7 +353,10 @@ int run(const ProgramOptions& options, std::ostream& out, std::ostream& err) {
     throw std::logic_error("the best set's value " + std::to_string(best.value) +
                            " differs from its weights' smallest, " + std::to_string(report.value));
   }
-  report.status = stats.interrupted ? "interrupted" : stats.stoppedEarly ? "time limit" : "complete";
+  report.status = stats.interrupted    ? "interrupted"
+                  : stats.stoppedEarly ? "time limit"
+                  : stats.stagnated    ? "stagnation"
+                                       : "complete";
   report.generations = stats.generations;
   report.evaluations = stats.evaluations;
   report.bestSeconds = stats.bestSeconds;
@@ -277,6 +371,41 @@ int run(const ProgramOptions& options, std::ostream& out, std::ostream& err) {
   return 0;
 }
 
+int run(const ProgramOptions& options, std::ostream& out, std::ostream& err) {
+  const auto started = WallClock::now();
+  const bool exact = options.method == kExact;
+  // The seed is taken before anything else, as the only seeding of the run.
+  // One taken from the clock is shown, so that the run can be repeated.
+  RunSeed seed;
+  seed.fromClock = !options.seed && !exact && !options.exportLp;
+  seed.value = options.seed ? *options.seed
+               : exact      ? 1
+                            : static_cast<std::uint32_t>(std::time(nullptr));
+  seedRandomDraw(seed.value);
+  if (seed.fromClock && !options.json) {
+    err << kProgramName << ": seed " << seed.value << '\n';
+  }
+  const Graph graph(options.instance);
+  if (options.exportLp) return exportLp(graph, *options.exportLp, out);
+  installStopSignalHandlers();
+  if (exact) return solveExactly(options, graph, seed, started, out, err);
+  if (options.method == kEvolution) {
+    return searchByEvolution(options, graph, seed, started, out, err);
+  }
+  return runHeuristicMethod(options, graph, seed, started, out, err);
+}
+
+// Throws UsageError "<option>: not used with <mode>" for the first of
+// `unused` given on the command line, when `applies`: the options of one
+// method are refused with another, as refuseUnused does for a mode's flag.
+void refuseUnusedByMethod(bool applies, const std::string& mode,
+                          std::initializer_list<const CLI::Option*> unused) {
+  if (!applies) return;
+  for (const CLI::Option* option : unused) {
+    if (option->count() != 0) throw UsageError(option->get_name() + ": not used with " + mode);
+  }
+}
+
 }  // namespace
 
 int runProgram(int argc, const char* const* argv, std::ostream& out, std::ostream& err) {
@@ -285,15 +414,17 @@ int runProgram(int argc, const char* const* argv, std::ostream& out, std::ostrea
   std::string exportLpFile;
   std::string outputFile;
   std::string traceFile;
+  bool exactFlag = false;
   return runCommandLine(kProgramName, argc, argv, out, err, [&](CLI::App& app) -> CommandBody {
     app.description(
         "Searches for an independent set of largest robust value: the smallest total\n"
         "weight over the weight scenarios of the instance. Prints the value found.\n"
         "Numbers are decimal; a FILE of - is standard output.\n");
     app.footer(
-        "Modes: the search (the default) uses every option; --exact does not use\n"
-        "--budget or --fill; --export-lp uses only the instance. An option the mode\n"
-        "does not use is an error.");
+        "Methods: ea (the default) uses --budget and --fill; tabu and memetic use\n"
+        "the options named after them; all three use --stagnation; --exact (or\n"
+        "--method exact) uses none of these; --export-lp uses only the instance. An\n"
+        "option the method or mode does not use is an error.");
     CLI::Option* instanceArgument =
         addText(app, "INSTANCE", positionalInstance, "The instance file, as --instance")
             ->type_name("");
@@ -325,7 +456,50 @@ int runProgram(int argc, const char* const* argv, std::ostream& out, std::ostrea
                                         "Stop after S seconds (decimal; 0, the default, is\n"
                                         "none) and print the best found")
                                  ->type_name("S");
-    CLI::Option* exact = addFlag(app, "--exact", options.exact,
+    CLI::Option* method = addText(app, "--method", options.method,
+                                  "The method: ea (the evolutionary search, the default),\n"
+                                  "tabu, memetic or exact")
+                              ->type_name("NAME");
+    CLI::Option* stagnation =
+        addWholeNumber(app, "--stagnation", options.stagnation, std::int64_t{1},
+                       std::numeric_limits<std::int64_t>::max(),
+                       "End the run once the best has not improved for N\n"
+                       "generations (tabu: iterations); ea, tabu and memetic")
+            ->type_name("N");
+    CLI::Option* tabuIterations =
+        addWholeNumber(app, "--tabu-iterations", options.tabuIterations, std::int64_t{1},
+                       std::int64_t{std::numeric_limits<std::int32_t>::max()},
+                       "Iterations of the tabu method, 1..2147483647\n(default " +
+                           std::to_string(kDefaultTabuIterations) + ")")
+            ->type_name("N");
+    CLI::Option* tabuRestart =
+        addWholeNumber(app, "--tabu-restart", options.tabuRestart, std::int64_t{0},
+                       std::numeric_limits<std::int64_t>::max(),
+                       "Restart the tabu method from the perturbed best after N\n"
+                       "iterations without a better set (default " +
+                           std::to_string(kDefaultTabuRestart) + "; 0: never)")
+            ->type_name("N");
+    CLI::Option* memeticGenerations =
+        addWholeNumber(app, "--memetic-generations", options.memeticGenerations, std::int64_t{1},
+                       std::int64_t{std::numeric_limits<std::int32_t>::max()},
+                       "Generations of the memetic method, 1..2147483647\n(default " +
+                           std::to_string(kDefaultMemeticGenerations) + ")")
+            ->type_name("N");
+    CLI::Option* memeticRounds =
+        addWholeNumber(app, "--memetic-local-search-rounds", options.memeticLocalSearchRounds,
+                       std::int64_t{0}, std::numeric_limits<std::int64_t>::max(),
+                       "Perturbation rounds of the local search that improves\n"
+                       "each memetic child (default " +
+                           std::to_string(kDefaultMemeticLocalSearchRounds) + ")")
+            ->type_name("N");
+    CLI::Option* memeticRestart =
+        addWholeNumber(app, "--memetic-restart", options.memeticRestart, std::int64_t{0},
+                       std::numeric_limits<std::int64_t>::max(),
+                       "Rebuild the memetic population around the best after N\n"
+                       "generations without a better set (default " +
+                           std::to_string(kDefaultMemeticRestart) + "; 0: never)")
+            ->type_name("N");
+    CLI::Option* exact = addFlag(app, "--exact", exactFlag,
                                  "Solve exactly by branch and bound instead of searching:\n"
                                  "the proven optimum, or with --time-limit the best found\n"
                                  "and a bound (status line on standard error)");
@@ -349,7 +523,8 @@ int runProgram(int argc, const char* const* argv, std::ostream& out, std::ostrea
                                "(the default when standard error is a terminal)");
 
     return [&, instanceArgument, seed, budget, instance, solutions, printSolution, fill, timeLimit,
-            exact, exportLp, json, output, trace, log] {
+            method, stagnation, tabuIterations, tabuRestart, memeticGenerations, memeticRounds,
+            memeticRestart, exact, exportLp, json, output, trace, log] {
       if (instanceArgument->count() != 0) {
         if (instance->count() != 0) {
           throw UsageError("the instance is given twice: as INSTANCE and with --instance");
@@ -360,8 +535,27 @@ int runProgram(int argc, const char* const* argv, std::ostream& out, std::ostrea
       if (output->count() != 0) options.solutionFile = outputFile;
       if (trace->count() != 0) options.traceFile = traceFile;
       refuseUnused(*exportLp, {seed, budget, solutions, printSolution, fill, timeLimit, exact, json,
-                               output, trace, log});
+                               output, trace, log, method, stagnation, tabuIterations, tabuRestart,
+                               memeticGenerations, memeticRounds, memeticRestart});
       refuseUnused(*exact, {budget, fill});
+      const std::string& name = options.method;
+      if (name != kEvolution && name != kTabu && name != kMemetic && name != kExact) {
+        throw UsageError("--method: \"" + name + "\" is not a method (ea, tabu, memetic, exact)");
+      }
+      if (exactFlag) {
+        if (method->count() != 0 && name != kExact) {
+          throw UsageError("--exact: not used with --method " + name);
+        }
+        options.method = kExact;
+      }
+      // The method's own options, and those of the others refused; --exact
+      // names itself.
+      const std::string mode = exactFlag ? "--exact" : "--method " + name;
+      refuseUnusedByMethod(name != kEvolution, mode, {budget, fill});
+      refuseUnusedByMethod(name == kExact, mode, {stagnation});
+      refuseUnusedByMethod(name != kTabu, mode, {tabuIterations, tabuRestart});
+      refuseUnusedByMethod(name != kMemetic, mode,
+                           {memeticGenerations, memeticRounds, memeticRestart});
       refuseUnused(*json, {printSolution});
       // Progress lines go to a person: by default only when standard error is
       // a terminal.

@@ -76,8 +76,8 @@ std::vector<std::int32_t> robustTabuSearch(const RobustProblem& problem,
       if (moveOut >= 0) {
         state.remove(moveOut);
         freeFrom[static_cast<std::size_t>(moveOut)] =
-            iteration + 1 + tenure + static_cast<std::int64_t>(random.below(
-                                         static_cast<std::uint64_t>(tenure)));
+            iteration + 1 + tenure +
+            static_cast<std::int64_t>(random.below(static_cast<std::uint64_t>(tenure)));
       }
       if (moveIn >= 0) state.add(moveIn);
       const SetScore now = state.score();

@@ -223,6 +223,11 @@ Solution runSearch(const Graph& graph, const SearchOptions& options, SearchStats
     ++counter;
     ++counts.generations;
     if (counter >= options.budget) break;
+    if (options.stagnation > 0 &&
+        counts.generations - counts.bestGeneration >= options.stagnation) {
+      counts.stagnated = true;
+      break;
+    }
     if (options.stopFlag && options.stopFlag->load(std::memory_order_relaxed)) {
       counts.stoppedEarly = counts.interrupted = true;
       break;

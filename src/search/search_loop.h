@@ -62,6 +62,11 @@ struct SearchOptions {
   // it becomes true.
   const std::atomic<bool>* stopFlag = nullptr;
   SearchProfile* profile = nullptr;
+  // When positive, the run also ends once this many generations have passed
+  // since the one in which the best last improved (stats.bestGeneration);
+  // asked after the budget, before the stop flag and the time limit. 0, the
+  // default, never ends a run.
+  std::int64_t stagnation = 0;
   // Called at the start, on every improvement of the best, at least every
   // quarter of a second between generations, and at the end. It only
   // watches: the run and its draws are the same with or without it.
@@ -81,6 +86,7 @@ struct SearchStats {
   double seconds = 0;         // the whole run
   bool stoppedEarly = false;  // by the time limit or the stop flag
   bool interrupted = false;   // by the stop flag (also when both fired)
+  bool stagnated = false;     // by options.stagnation
 };
 
 // Raised when the population cannot be searched (fewer than four members).
@@ -106,7 +112,8 @@ class SearchError : public std::runtime_error {
 //   5. when randomDraw() % 100 < 5, the member at randomDraw() % size is
 //      replaced by the mutationHook's rebuild of it (whatever its value), the
 //      counter grows by one more, and a strictly better result becomes the best;
-//   6. the counter grows by one; the run ends when it reaches the budget.
+//   6. the counter grows by one; the run ends when it reaches the budget,
+//      or when options.stagnation generations have passed since the best's.
 // With a profile, the crossoverHook, mutationHook and repairHook are wrapped in
 // timers for the run; the calls and the draws stay the same.
 //

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <limits>
 #include <string>
+#include <vector>
 
 #include "exact/brute_force.h"
 #include "model/random_instance.h"
@@ -103,6 +104,46 @@ TEST(RobustTabuSearch, EndsWhenAskedOrOutOfPatience) {
   options.patience = 1000;
   robustTabuSearch(problem, {}, options);
   EXPECT_LT(asked, 1000);
+}
+
+TEST(RobustTabuSearch, TellsEveryIterationWithoutChangingTheSearchAndEndsWhenTold) {
+  const Graph graph = graphFromText(randomInstanceText({80, 600, 4, -5, 60, 8}));
+  const RobustProblem problem = makeRobustProblem(graph, {});
+  for (const std::int64_t tenure : {7, 2}) {
+    SCOPED_TRACE("tenure " + std::to_string(tenure));
+    TabuSearchOptions options;
+    options.iterations = 6000;
+    options.seed = 3;
+    options.tenure = tenure;
+    options.stallIterations = 300;
+    const auto unwatched = robustTabuSearch(problem, {}, options);
+
+    std::int64_t calls = 0;
+    SetScore lastBest = LocalSearchState(problem).score();  // the empty start's
+    std::vector<std::int32_t> lastSet;
+    options.afterIteration = [&](const TabuIteration& step) {
+      EXPECT_EQ(step.iteration, calls++);
+      EXPECT_GT(step.movesScored, 0);
+      EXPECT_EQ(step.improved, lastBest < step.bestScore);
+      EXPECT_FALSE(step.bestScore < lastBest);
+      lastBest = step.bestScore;
+      lastSet = *step.best;
+      return false;
+    };
+    EXPECT_EQ(robustTabuSearch(problem, {}, options), unwatched);
+    EXPECT_EQ(calls, 6000);
+    EXPECT_EQ(lastSet, unwatched);
+
+    // Told to end after iteration 10: eleven iterations, and the best then.
+    calls = 0;
+    options.afterIteration = [&](const TabuIteration& step) {
+      ++calls;
+      lastSet = *step.best;
+      return step.iteration == 10;
+    };
+    EXPECT_EQ(robustTabuSearch(problem, {}, options), lastSet);
+    EXPECT_EQ(calls, 11);
+  }
 }
 
 TEST(RobustTabuSearch, AProblemWithoutKeptVerticesGivesTheEmptySet) {

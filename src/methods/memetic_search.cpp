@@ -1,0 +1,121 @@
+#include "methods/memetic_search.h"
+
+#include <utility>
+#include <vector>
+
+#include "construct/repair.h"
+#include "exact/robust_local_search.h"
+#include "exact/robust_problem.h"
+#include "methods/kept_numbering.h"
+#include "model/robust_value.h"
+#include "model/split_mix64.h"
+#include "operators/weighted_crossover.h"
+#include "search/search_loop.h"
+#include "search/selection.h"
+
+namespace robust_mis {
+
+namespace {
+
+// The smallest population the selection can work with (a tournament of four).
+constexpr std::size_t kMinimumMembers = 4;
+
+// Improves sets by a bounded local search on the problem, each call with the
+// next seed of its own stream.
+class Improver {
+ public:
+  Improver(const Graph& graph, const MemeticOptions& options, MethodRun& run)
+      : problem_(makeRobustProblem(graph, {})),
+        numbering_(graph, problem_),
+        rounds_(options.localSearchRounds),
+        seeds_(options.seed),
+        run_(run) {}
+
+  // The improved set, unless the run must stop, when the set is returned as
+  // it is (its seed is drawn all the same).
+  VertexList operator()(const VertexList& set) {
+    LocalSearchOptions search;
+    search.rounds = rounds_;
+    search.seed = seeds_.next();
+    if (run_.stopRequested()) return set;
+    search.shouldStop = [this] { return run_.stopRequested(); };
+    return numbering_.toOriginal(robustLocalSearch(problem_, {numbering_.toKept(set)}, search));
+  }
+
+ private:
+  RobustProblem problem_;
+  KeptNumbering numbering_;
+  std::int64_t rounds_;
+  SplitMix64 seeds_;
+  MethodRun& run_;
+};
+
+}  // namespace
+
+MethodResult runMemeticSearch(const Graph& graph, Population population,
+                              const MemeticOptions& options) {
+  MethodRun run(options.limits);
+  Improver improve(graph, options, run);
+  const auto randomMember = [&graph] {
+    VertexList empty;
+    return repairAndComplete(graph, empty);
+  };
+
+  // 1. The first population, improved.
+  std::vector<std::int32_t> values;
+  for (VertexList& member : population) {
+    member = improve(member);
+    values.push_back(robustValue(graph, member));
+  }
+  while (population.size() < kMinimumMembers) {
+    population.push_back(improve(randomMember()));
+    values.push_back(robustValue(graph, population.back()));
+  }
+  run.countEvaluations(static_cast<std::int64_t>(values.size()));
+  const auto first = static_cast<std::size_t>(firstBestPosition(values));
+  run.begin(Solution{population[first], values[first]});
+
+  std::int64_t generation = 0;
+  std::int64_t rebuilt = 0;
+  while (generation < options.generations) {
+    ++generation;
+    // 2a. The rebuild around the best.
+    if (options.restartAfter > 0 && generation - 1 - run.bestGeneration() >= options.restartAfter &&
+        generation - 1 - rebuilt >= options.restartAfter) {
+      const auto kept = static_cast<std::size_t>(firstBestPosition(values));
+      for (std::size_t i = 0; i < population.size(); ++i) {
+        if (i == kept) continue;
+        population[i] = improve(randomMember());
+        values[i] = robustValue(graph, population[i]);
+        run.offer(population[i], values[i], generation);
+      }
+      run.countEvaluations(static_cast<std::int64_t>(population.size()) - 1);
+      rebuilt = generation - 1;
+    }
+
+    // 2b-c. A child, improved and placed.
+    const auto [a, b] = selectParentsByValue(values);
+    VertexList child =
+        weightedCrossover(graph, population[static_cast<std::size_t>(a)],
+                          population[static_cast<std::size_t>(b)], repairAndComplete);
+    if (!child.empty()) {
+      child = improve(child);
+      const std::int32_t value = robustValue(graph, child);
+      run.countEvaluations(1);
+      std::int32_t position = findReplaceableByValue(value, values, kReplacementTolerance);
+      if (position < 0) {
+        const std::int32_t worst = worstOfThreeByValue(values);
+        if (value > values[static_cast<std::size_t>(worst)]) position = worst;
+      }
+      if (position >= 0) {
+        run.offer(child, value, generation);
+        population[static_cast<std::size_t>(position)] = std::move(child);
+        values[static_cast<std::size_t>(position)] = value;
+      }
+    }
+    if (run.endsAfter(generation)) break;
+  }
+  return run.finish(generation);
+}
+
+}  // namespace robust_mis

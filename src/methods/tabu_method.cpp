@@ -1,0 +1,85 @@
+#include "methods/tabu_method.h"
+
+#include <vector>
+
+#include "exact/local_search_state.h"
+#include "exact/robust_problem.h"
+#include "exact/robust_tabu_search.h"
+#include "methods/kept_numbering.h"
+#include "model/robust_value.h"
+#include "model/split_mix64.h"
+#include "search/selection.h"
+
+namespace robust_mis {
+
+namespace {
+
+// The set with `count` vertices drawn from `random` forced in.
+std::vector<std::int32_t> perturbed(const RobustProblem& problem,
+                                    const std::vector<std::int32_t>& set, std::int32_t count,
+                                    SplitMix64& random) {
+  LocalSearchState state(problem);
+  for (const std::int32_t v : set) state.add(v);
+  for (std::int32_t i = 0; i < count; ++i) {
+    const auto v =
+        static_cast<std::int32_t>(random.below(static_cast<std::uint64_t>(problem.vertexCount)));
+    if (!state.contains(v)) state.forceIn(v);
+  }
+  return state.members();
+}
+
+}  // namespace
+
+MethodResult runTabuMethod(const Graph& graph, const Population& seeds,
+                           const TabuMethodOptions& options) {
+  MethodRun run(options.limits);
+  const RobustProblem problem = makeRobustProblem(graph, {});
+  const KeptNumbering numbering(graph, problem);
+  SplitMix64 random(options.seed);
+
+  // 1. The start.
+  const std::vector<std::int32_t> values = memberValues(graph, seeds);
+  run.countEvaluations(static_cast<std::int64_t>(values.size()));
+  const std::int32_t first = firstBestPosition(values);
+  Solution start{{}, robustValue(graph, {})};
+  if (first >= 0 && values[static_cast<std::size_t>(first)] > start.value) {
+    start =
+        Solution{seeds[static_cast<std::size_t>(first)], values[static_cast<std::size_t>(first)]};
+  }
+  run.begin(start);
+
+  // 2-3. Tabu searches, each from the perturbed best but the first.
+  std::int64_t done = 0;
+  bool ended = false;
+  std::vector<std::int32_t> from = numbering.toKept(start.vertices);
+  while (!ended && done < options.iterations && problem.vertexCount > 0) {
+    TabuSearchOptions search;
+    search.iterations = options.iterations - done;
+    search.seed = random.next();
+    search.tenure = kTabuMethodTenure;
+    search.stallIterations = kTabuMethodStall;
+    std::int64_t lastImproved = 0;
+    const std::int64_t offset = done;
+    search.afterIteration = [&](const TabuIteration& step) {
+      done = offset + step.iteration + 1;
+      run.countEvaluations(step.movesScored);
+      if (step.improved) {
+        lastImproved = step.iteration;
+        if (step.bestScore.value > run.best().value) {
+          VertexList set = numbering.toOriginal(*step.best);
+          const std::int32_t value = robustValue(graph, set);
+          run.offer(set, value, done);
+        }
+      }
+      if (run.endsAfter(done)) return ended = true;
+      return options.restartAfter > 0 && step.iteration - lastImproved >= options.restartAfter;
+    };
+    const std::int64_t before = done;
+    robustTabuSearch(problem, from, search);
+    if (done == before) break;
+    from = perturbed(problem, numbering.toKept(run.best().vertices), kTabuRestartForced, random);
+  }
+  return run.finish(done);
+}
+
+}  // namespace robust_mis

@@ -1,0 +1,158 @@
+// The tabu and the memetic method on small instances: valid sets, the
+// optimum where brute force knows it, the same result for the same seed, and
+// the ends of a run (budget, stagnation, stop request).
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "exact/brute_force.h"
+#include "methods/memetic_search.h"
+#include "methods/tabu_method.h"
+#include "model/random_draw.h"
+#include "model/random_instance.h"
+#include "model/robust_value.h"
+#include "population/seed_population.h"
+#include "test_support.h"
+
+namespace robust_mis {
+namespace {
+
+// A method under test: runs on the graph's seed population (no companion
+// file) with the given budget (iterations or generations), limits and seed.
+struct Method {
+  std::string name;
+  std::function<MethodResult(const Graph&, std::int64_t budget, const MethodLimits&,
+                             std::uint32_t seed)>
+      run;
+};
+
+Population seedsOf(const Graph& graph) {
+  return buildSeedPopulation(graph, Population(static_cast<std::size_t>(graph.scenarioCount)));
+}
+
+const std::vector<Method>& methods() {
+  static const std::vector<Method> all = {
+      {"tabu",
+       [](const Graph& graph, std::int64_t budget, const MethodLimits& limits, std::uint32_t seed) {
+         TabuMethodOptions options;
+         options.iterations = budget;
+         options.restartAfter = 300;  // several restarts within the budgets below
+         options.seed = seed;
+         options.limits = limits;
+         return runTabuMethod(graph, seedsOf(graph), options);
+       }},
+      {"memetic",
+       [](const Graph& graph, std::int64_t budget, const MethodLimits& limits, std::uint32_t seed) {
+         MemeticOptions options;
+         options.generations = budget;
+         options.localSearchRounds = 3;
+         options.restartAfter = 20;
+         options.seed = seed;
+         options.limits = limits;
+         seedRandomDraw(seed);
+         return runMemeticSearch(graph, seedsOf(graph), options);
+       }},
+  };
+  return all;
+}
+
+void expectValidBest(const Graph& graph, const MethodResult& result) {
+  const VertexList& set = result.best.vertices;
+  EXPECT_TRUE(std::is_sorted(set.begin(), set.end()));
+  EXPECT_TRUE(testing::isIndependentSet(graph, set));
+  EXPECT_EQ(result.best.value, robustValue(graph, set));
+}
+
+TEST(HeuristicMethods, ReachTheOptimumOfSmallGraphsWithValidSetsAndRepeatForASeed) {
+  // Negative weights, one to five scenarios, sparse to dense, an edgeless graph.
+  const InstanceShape shapes[] = {
+      {18, 40, 3, 1, 100, 1}, {20, 90, 5, -20, 50, 2}, {16, 30, 1, -3, 20, 3},
+      {20, 150, 4, 1, 30, 4}, {12, 0, 2, -5, 20, 5},
+  };
+  for (const Method& method : methods()) {
+    for (const InstanceShape& shape : shapes) {
+      SCOPED_TRACE(method.name + ", instance seed " + std::to_string(shape.seed));
+      const Graph graph = testing::graphFromText(randomInstanceText(shape));
+      const MethodResult first = method.run(graph, 400, {}, 7);
+      expectValidBest(graph, first);
+      EXPECT_EQ(first.best.value, testing::bruteForce(graph, testing::allScenarios(graph)).optimum);
+      EXPECT_EQ(first.status, MethodStatus::kComplete);
+      EXPECT_EQ(first.generations, 400);
+      EXPECT_LE(first.bestGeneration, first.generations);
+
+      const MethodResult again = method.run(graph, 400, {}, 7);
+      EXPECT_EQ(again.best.vertices, first.best.vertices);
+      EXPECT_EQ(again.bestGeneration, first.bestGeneration);
+      EXPECT_EQ(again.evaluations, first.evaluations);
+    }
+  }
+}
+
+TEST(HeuristicMethods, AreTheSameWithAnObserverWhichSeesEveryImprovement) {
+  const Graph graph = testing::graphFromText(randomInstanceText({60, 600, 4, 1, 100, 11}));
+  for (const Method& method : methods()) {
+    SCOPED_TRACE(method.name);
+    std::vector<SearchProgress> seen;
+    MethodLimits watched;
+    watched.observer = [&seen](const SearchProgress& progress) {
+      if (progress.event != SearchProgress::Event::kTick) seen.push_back(progress);
+    };
+    const MethodResult result = method.run(graph, 2000, watched, 5);
+    EXPECT_EQ(method.run(graph, 2000, {}, 5).best.vertices, result.best.vertices);
+
+    ASSERT_GE(seen.size(), 2u);
+    EXPECT_EQ(seen.front().event, SearchProgress::Event::kStart);
+    EXPECT_EQ(seen.back().event, SearchProgress::Event::kEnd);
+    EXPECT_EQ(seen.back().best, result.best.value);
+    EXPECT_EQ(seen.back().generations, result.generations);
+    for (std::size_t i = 1; i + 1 < seen.size(); ++i) {
+      EXPECT_EQ(seen[i].event, SearchProgress::Event::kImprovement);
+      EXPECT_GT(seen[i].best, seen[i - 1].best);
+      EXPECT_GE(seen[i].generations, seen[i - 1].generations);
+    }
+    if (seen.size() > 2) {
+      EXPECT_EQ(seen[seen.size() - 2].generations, result.bestGeneration);
+    }
+  }
+}
+
+TEST(HeuristicMethods, StagnationEndsTheRunThatManyGenerationsAfterTheLastImprovement) {
+  // Small graphs: the best stops improving long before the budget.
+  const InstanceShape shapes[] = {{14, 30, 2, 1, 50, 21}, {20, 60, 3, -5, 40, 22}};
+  for (const Method& method : methods()) {
+    for (const InstanceShape& shape : shapes) {
+      for (const std::int64_t stagnation : {1, 57}) {
+        SCOPED_TRACE(method.name + ", stagnation " + std::to_string(stagnation));
+        const Graph graph = testing::graphFromText(randomInstanceText(shape));
+        MethodLimits limits;
+        limits.stagnation = stagnation;
+        const MethodResult result = method.run(graph, 100000, limits, 3);
+        EXPECT_EQ(result.status, MethodStatus::kStagnation);
+        EXPECT_EQ(result.generations, result.bestGeneration + stagnation);
+        expectValidBest(graph, result);
+      }
+    }
+  }
+}
+
+TEST(HeuristicMethods, AStopRequestEndsTheRunAfterItsFirstGenerationWithAValidSet) {
+  const Graph graph = testing::graphFromText(randomInstanceText({40, 200, 3, 1, 100, 31}));
+  const std::atomic<bool> stop{true};
+  for (const Method& method : methods()) {
+    SCOPED_TRACE(method.name);
+    MethodLimits limits;
+    limits.stopFlag = &stop;
+    const MethodResult result = method.run(graph, 100000, limits, 1);
+    EXPECT_EQ(result.status, MethodStatus::kInterrupted);
+    EXPECT_EQ(result.generations, 1);
+    expectValidBest(graph, result);
+  }
+}
+
+}  // namespace
+}  // namespace robust_mis
