@@ -150,6 +150,17 @@ struct RunWatchers {
   }
   bool any() const { return trace || log; }
 
+  // Trace rows at the start, at improvements and at the end; log lines on
+  // the way, against `budget` generations.
+  SearchObserver searchObserver(std::int64_t budget) {
+    return [this, budget](const SearchProgress& progress) {
+      if (trace && progress.event != SearchProgress::Event::kTick) {
+        trace->row(progress.seconds, progress.generations, progress.evaluations, progress.best);
+      }
+      if (log) log->search(progress.seconds, progress.generations, budget, progress.best);
+    };
+  }
+
   std::optional<TraceFile> trace;
   std::optional<ProgressLog> log;
 };
@@ -246,18 +257,7 @@ int runHeuristicMethod(const ProgramOptions& options, const Graph& graph, const 
   limits.stopFlag = &stopRequest();
   limits.stagnation = options.stagnation;
   RunWatchers watchers(options, "seconds,generation,evaluations,best", out, err);
-  if (watchers.any()) {
-    limits.observer = [&watchers, budget](const SearchProgress& progress) {
-      const bool row = progress.event != SearchProgress::Event::kTick;
-      if (row && watchers.trace) {
-        watchers.trace->row(progress.seconds, progress.generations, progress.evaluations,
-                            progress.best);
-      }
-      if (watchers.log) {
-        watchers.log->search(progress.seconds, progress.generations, budget, progress.best);
-      }
-    };
-  }
+  if (watchers.any()) limits.observer = watchers.searchObserver(budget);
 
   MethodResult result;
   if (tabu) {
@@ -318,18 +318,7 @@ int searchByEvolution(const ProgramOptions& options, const Graph& graph, const R
   search.stagnation = options.stagnation;
 
   RunWatchers watchers(options, "seconds,generation,evaluations,best", out, err);
-  if (watchers.any()) {
-    search.observer = [&watchers, budget = options.budget](const SearchProgress& progress) {
-      const bool row = progress.event != SearchProgress::Event::kTick;
-      if (row && watchers.trace) {
-        watchers.trace->row(progress.seconds, progress.generations, progress.evaluations,
-                            progress.best);
-      }
-      if (watchers.log) {
-        watchers.log->search(progress.seconds, progress.generations, budget, progress.best);
-      }
-    };
-  }
+  if (watchers.any()) search.observer = watchers.searchObserver(options.budget);
 
   SearchStats stats;
   Solution best;
