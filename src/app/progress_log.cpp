@@ -1,10 +1,10 @@
 #include "app/progress_log.h"
 
-#include <algorithm>
 #include <cstdio>
-#include <cstdlib>
 #include <ostream>
 #include <utility>
+
+#include "exact/exact_solver.h"
 
 namespace robust_mis {
 
@@ -35,8 +35,7 @@ void ProgressLog::search(double seconds, std::int64_t generations, std::int64_t 
 void ProgressLog::exact(double seconds, std::uint64_t nodes, std::int64_t best,
                         std::int64_t bound) {
   if (!due()) return;
-  const double gap = static_cast<double>(bound - best) /
-                     static_cast<double>(std::max<std::int64_t>(std::llabs(best), 1));
+  const double gap = relativeGap(best, bound);
   char line[256];
   std::snprintf(line, sizeof line, "%s: %llu nodes, best %lld, bound %lld, gap %.2f%%, %.1f s\n",
                 program_.c_str(), static_cast<unsigned long long>(nodes),

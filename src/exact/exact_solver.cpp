@@ -421,10 +421,12 @@ const char* exactStatusName(ExactStatus status) {
   return "unknown";
 }
 
-double relativeGap(const ExactResult& result) {
-  const auto denominator = static_cast<double>(std::max<std::int64_t>(std::llabs(result.value), 1));
-  return static_cast<double>(result.bound - result.value) / denominator;
+double relativeGap(std::int64_t value, std::int64_t bound) {
+  const auto denominator = static_cast<double>(std::max<std::int64_t>(std::llabs(value), 1));
+  return static_cast<double>(bound - value) / denominator;
 }
+
+double relativeGap(const ExactResult& result) { return relativeGap(result.value, result.bound); }
 
 ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
   StopWatch watch(options.timeLimitSeconds, options.stopFlag, options.nodeLimit);

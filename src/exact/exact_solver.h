@@ -95,6 +95,8 @@ struct ExactResult {
 
 // (bound - value) / max(|value|, 1): 0 when optimal.
 double relativeGap(const ExactResult& result);
+// The same for any value and bound, as a solve's progress reports it.
+double relativeGap(std::int64_t value, std::int64_t bound);
 
 // Maximises, over the independent sets S of the graph, the smallest over the
 // chosen scenarios of the weight of S (weights summed in 64 bits). A record
