@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "app/command_cases.h"
 #include "model/graph.h"
 #include "model/robust_value.h"
 #include "test_support.h"
@@ -163,22 +164,14 @@ TEST(RunRecord, OfAnExactRunCarriesTheBoundAndTheNodes) {
 }
 
 TEST(RunRecord, OptionsThatCannotGoTogetherAreRefused) {
-  const struct {
-    const char* options;
-    const char* message;
-  } cases[] = {
-      {"--json --print-solution", "--print-solution: not used with --json"},
-      {"--export-lp - --json", "--json: not used with --export-lp"},
-      {"--export-lp - --trace t.csv", "--trace: not used with --export-lp"},
-      {"--export-lp - --output s.txt", "--output: not used with --export-lp"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.options);
-    const auto result = runCommand(kProgram + " " + c.options + " " + kInstance);
-    EXPECT_EQ(result.status, 2);
-    EXPECT_EQ(result.out, "");
-    EXPECT_NE(result.err.find(c.message), std::string::npos) << result.err;
-  }
+  testing::expectCommandCases(
+      kProgram,
+      {
+          {"--json --print-solution " + kInstance, 2, "--print-solution: not used with --json"},
+          {"--export-lp - --json " + kInstance, 2, "--json: not used with --export-lp"},
+          {"--export-lp - --trace t.csv " + kInstance, 2, "--trace: not used with --export-lp"},
+          {"--export-lp - --output s.txt " + kInstance, 2, "--output: not used with --export-lp"},
+      });
 }
 
 std::vector<std::vector<double>> csvRows(const std::string& text, const std::string& header) {
