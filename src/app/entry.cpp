@@ -249,13 +249,19 @@ int runHeuristicMethod(const ProgramOptions& options, const Graph& graph, const 
   const bool tabu = options.method == kTabu;
   const std::int64_t budget = tabu ? options.tabuIterations : options.memeticGenerations;
   report.budget = static_cast<std::int32_t>(budget);
-  Population population = seedPopulationOf(options, graph);
-  if (!withoutCompanion(options)) noteCompanion(report, companionFile(options));
 
+  // The run's clock starts here, after loading, so that the limits also cut
+  // the seed population short (between its greedy lists).
   MethodLimits limits;
   limits.timeLimitSeconds = options.timeLimitSeconds;
   limits.stopFlag = &stopRequest();
   limits.stagnation = options.stagnation;
+  Population population;
+  {
+    const SeedBuildingStop seedStop([&limits] { return limitsReached(limits); });
+    population = seedPopulationOf(options, graph);
+  }
+  if (!withoutCompanion(options)) noteCompanion(report, companionFile(options));
   RunWatchers watchers(options, "seconds,generation,evaluations,best", out, err);
   if (watchers.any()) limits.observer = watchers.searchObserver(budget);
 

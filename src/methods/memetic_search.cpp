@@ -1,5 +1,6 @@
 #include "methods/memetic_search.h"
 
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -24,12 +25,15 @@ constexpr std::size_t kMinimumMembers = 4;
 // next seed of its own stream.
 class Improver {
  public:
+  // The problem's set-up ends early when the run must stop; nothing is
+  // improved then.
   Improver(const Graph& graph, const MemeticOptions& options, MethodRun& run)
-      : problem_(makeRobustProblem(graph, {})),
-        numbering_(graph, problem_),
+      : problem_(makeRobustProblem(graph, {}, [&run] { return run.stopRequested(); })),
         rounds_(options.localSearchRounds),
         seeds_(options.seed),
-        run_(run) {}
+        run_(run) {
+    if (problem_) numbering_.emplace(graph, *problem_);
+  }
 
   // The improved set, unless the run must stop, when the set is returned as
   // it is (its seed is drawn all the same).
@@ -37,14 +41,14 @@ class Improver {
     LocalSearchOptions search;
     search.rounds = rounds_;
     search.seed = seeds_.next();
-    if (run_.stopRequested()) return set;
+    if (!problem_ || run_.stopRequested()) return set;
     search.shouldStop = [this] { return run_.stopRequested(); };
-    return numbering_.toOriginal(robustLocalSearch(problem_, {numbering_.toKept(set)}, search));
+    return numbering_->toOriginal(robustLocalSearch(*problem_, {numbering_->toKept(set)}, search));
   }
 
  private:
-  RobustProblem problem_;
-  KeptNumbering numbering_;
+  std::optional<RobustProblem> problem_;
+  std::optional<KeptNumbering> numbering_;
   std::int64_t rounds_;
   SplitMix64 seeds_;
   MethodRun& run_;
@@ -61,19 +65,28 @@ MethodResult runMemeticSearch(const Graph& graph, Population population,
     return repairAndComplete(graph, empty);
   };
 
-  // 1. The first population, improved.
+  // 1. The first population, improved. A stop ends the set-up after the
+  // first member: the run then ends with the best of those valued.
   std::vector<std::int32_t> values;
   for (VertexList& member : population) {
+    if (!values.empty() && run.stopRequested()) break;
     member = improve(member);
     values.push_back(robustValue(graph, member));
   }
-  while (population.size() < kMinimumMembers) {
+  population.resize(values.size());
+  while (population.size() < kMinimumMembers && !run.stopRequested()) {
     population.push_back(improve(randomMember()));
     values.push_back(robustValue(graph, population.back()));
   }
   run.countEvaluations(static_cast<std::int64_t>(values.size()));
-  const auto first = static_cast<std::size_t>(firstBestPosition(values));
-  run.begin(Solution{population[first], values[first]});
+  const std::int32_t first = firstBestPosition(values);
+  if (first < 0) {
+    run.begin(Solution{{}, robustValue(graph, {})});
+  } else {
+    const auto at = static_cast<std::size_t>(first);
+    run.begin(Solution{population[at], values[at]});
+  }
+  if (run.stopRequested()) return run.finish(0);
 
   std::int64_t generation = 0;
   std::int64_t rebuilt = 0;

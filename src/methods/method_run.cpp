@@ -19,8 +19,15 @@ std::string methodStatusName(MethodStatus status) {
   return "complete";
 }
 
+bool limitsReached(const MethodLimits& limits) {
+  if (limits.stopFlag != nullptr && limits.stopFlag->load(std::memory_order_relaxed)) return true;
+  return limits.timeLimitSeconds > 0 &&
+         std::chrono::duration<double>(std::chrono::steady_clock::now() - limits.started).count() >=
+             limits.timeLimitSeconds;
+}
+
 MethodRun::MethodRun(const MethodLimits& limits)
-    : limits_(limits), started_(Clock::now()), lastEvent_(started_) {}
+    : limits_(limits), started_(limits.started), lastEvent_(Clock::now()) {}
 
 void MethodRun::tell(SearchProgress::Event event, Clock::time_point now, std::int64_t generation) {
   lastEvent_ = now;

@@ -13,7 +13,11 @@ namespace robust_mis {
 // What ends a heuristic method's run besides its own budget, and who watches
 // it.
 struct MethodLimits {
-  // Wall-clock seconds from the start of the run; 0 for none.
+  // Where the run's clock starts: when the limits are made, unless the caller
+  // sets it (the program sets it to the end of loading, so that the set-up
+  // before the method counts against the time limit too).
+  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+  // Wall-clock seconds from `started`; 0 for none.
   double timeLimitSeconds = 0;
   // The run stops when it becomes true (a SIGINT or SIGTERM handler's flag).
   const std::atomic<bool>* stopFlag = nullptr;
@@ -26,13 +30,17 @@ struct MethodLimits {
   SearchObserver observer;
 };
 
+// Whether the stop flag or the time limit of `limits` has fired: what the
+// set-up before a run (the seed population) asks.
+bool limitsReached(const MethodLimits& limits);
+
 // The bookkeeping every method's run shares: the clock, the best so far and
 // when it was found, the evaluations, the observer's calls and the decision
 // to end. Makes no random draw, so a run is the same with or without an
 // observer or a limit that does not fire.
 class MethodRun {
  public:
-  // The run's clock starts here.
+  // The run's clock starts at limits.started.
   explicit MethodRun(const MethodLimits& limits);
 
   // The best at the start (generation 0): tells the observer kStart. The best

@@ -1,5 +1,6 @@
 #include "methods/tabu_method.h"
 
+#include <optional>
 #include <vector>
 
 #include "exact/local_search_state.h"
@@ -33,12 +34,15 @@ std::vector<std::int32_t> perturbed(const RobustProblem& problem,
 MethodResult runTabuMethod(const Graph& graph, const Population& seeds,
                            const TabuMethodOptions& options) {
   MethodRun run(options.limits);
-  const RobustProblem problem = makeRobustProblem(graph, {});
-  const KeptNumbering numbering(graph, problem);
   SplitMix64 random(options.seed);
 
-  // 1. The start.
-  const std::vector<std::int32_t> values = memberValues(graph, seeds);
+  // 1. The start. A stop cuts the valuing of the members short after the
+  // first one: with many scenarios it is the longest part of the set-up.
+  std::vector<std::int32_t> values;
+  for (const VertexList& member : seeds) {
+    if (!values.empty() && run.stopRequested()) break;
+    values.push_back(robustValue(graph, member));
+  }
   run.countEvaluations(static_cast<std::int64_t>(values.size()));
   const std::int32_t first = firstBestPosition(values);
   Solution start{{}, robustValue(graph, {})};
@@ -47,6 +51,11 @@ MethodResult runTabuMethod(const Graph& graph, const Population& seeds,
         Solution{seeds[static_cast<std::size_t>(first)], values[static_cast<std::size_t>(first)]};
   }
   run.begin(start);
+  const std::optional<RobustProblem> built =
+      makeRobustProblem(graph, {}, [&run] { return run.stopRequested(); });
+  if (!built) return run.finish(0);
+  const RobustProblem& problem = *built;
+  const KeptNumbering numbering(graph, problem);
 
   // 2-3. Tabu searches, each from the perturbed best but the first.
   std::int64_t done = 0;

@@ -17,6 +17,17 @@ VertexList complementRebuild(const Graph& graph, VertexList list, const RepairHo
   members.resize(graph.vertexCount);
   for (const std::int32_t v : list) members.insert(v);
 
+  // The free degree subtracts one per list entry adjacent to v. Walking the
+  // entries' rows (adjacency is symmetric) costs |list| * n / 64 words, where
+  // testing each entry against each outside vertex cost |list| * n bits.
+  thread_local std::vector<std::int32_t> freeDegree;
+  freeDegree.assign(graph.degree.begin(), graph.degree.end());
+  const std::size_t words = graph.adjacency.wordsPerRow();
+  for (const std::int32_t u : list) {
+    bits::forEach(graph.adjacency.rowWords(u), words,
+                  [](std::int32_t v) { --freeDegree[static_cast<std::size_t>(v)]; });
+  }
+
   // 1. Outside vertices with their scores. Appending keeps the arrays sized to
   // the outside vertices whatever the list holds.
   VertexList outside;
@@ -25,13 +36,9 @@ VertexList complementRebuild(const Graph& graph, VertexList list, const RepairHo
   scores.reserve(static_cast<std::size_t>(graph.vertexCount));
   for (std::int32_t v = 0; v < graph.vertexCount; ++v) {
     if (members.contains(v)) continue;
-    // The free degree subtracts one per list entry adjacent to v.
-    std::int32_t freeDegree = graph.degree[static_cast<std::size_t>(v)];
-    const std::uint64_t* row = graph.adjacency.rowWords(v);
-    for (const std::int32_t u : list) freeDegree -= bits::test(row, u) ? 1 : 0;
     outside.push_back(v);
-    scores.push_back(
-        weightPerDegreeKey(graph.totalWeight[static_cast<std::size_t>(v)], freeDegree));
+    scores.push_back(weightPerDegreeKey(graph.totalWeight[static_cast<std::size_t>(v)],
+                                        freeDegree[static_cast<std::size_t>(v)]));
   }
 
   // 2-3. Greedy over the outside vertices, completed by the repair.

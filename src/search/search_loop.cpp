@@ -122,10 +122,19 @@ Solution runSearch(const Graph& graph, const SearchOptions& options, SearchStats
     }
   }
   if (!stop.stopped() && population.size() < 4) {
-    throw SearchError("the population has " + std::to_string(population.size()) +
-                      " members, but the search needs at least 4 (the seed population holds 3 "
-                      "per scenario, so an instance with one scenario has only 3); run with "
-                      "--fill to top it up to 30 members");
+    const std::string members = "the population has " + std::to_string(population.size()) +
+                                " members, but the search needs at least 4";
+    if (!options.fill) {
+      throw SearchError(members +
+                        " (the seed population holds 3 per scenario, so an instance with one "
+                        "scenario has only 3); run with --fill to top it up to 30 members");
+    }
+    // The fill stage gave up: every candidate its moves made was a member
+    // already, so the instance has too few distinct maximal independent sets.
+    throw SearchError(members + ", and the fill stage found no further distinct member in " +
+                      std::to_string(kFillGiveUpAfter) +
+                      " tries in a row: the instance is too small to search (too few "
+                      "distinct maximal independent sets); --method exact solves it");
   }
 
   // Preparation 3: the initial best is the first member of highest value. Each

@@ -92,6 +92,15 @@ TEST(CommandLine, FillLetsASingleScenarioInstanceBeSearched) {
       kProgram + " --seed 3 --budget 100 --fill --print-solution --instance " + instance);
   EXPECT_EQ(filled.status, 0) << filled.err;
   EXPECT_EQ(filled.out, "18\n0 2 4\n");
+
+  // One vertex has one maximal independent set: --fill cannot help, and the
+  // message says so instead of suggesting it.
+  const std::string single = dir.write("single.txt", "1 0 1 7\n");
+  dir.write("G_standard_solutions_single.txt", "0,0 ,7\n");
+  const auto tooSmall = runCommand(kProgram + " --seed 3 --fill --instance " + single);
+  EXPECT_EQ(tooSmall.status, 1);
+  EXPECT_NE(tooSmall.err.find("too small to search"), std::string::npos) << tooSmall.err;
+  EXPECT_EQ(tooSmall.err.find("run with --fill"), std::string::npos) << tooSmall.err;
 }
 
 TEST(CommandLine, WithoutArgumentsReadsTheDefaultFilesOfTheWorkingDirectory) {

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <functional>
 #include <string>
 #include <vector>
@@ -140,17 +141,26 @@ TEST(HeuristicMethods, StagnationEndsTheRunThatManyGenerationsAfterTheLastImprov
   }
 }
 
-TEST(HeuristicMethods, AStopRequestEndsTheRunAfterItsFirstGenerationWithAValidSet) {
+TEST(HeuristicMethods, AStopBeforeTheRunEndsItInItsSetUpWithAValidSet) {
+  // A stop flag already raised, and a time limit already spent by a set-up
+  // that started before the method (the clock of the limits).
   const Graph graph = testing::graphFromText(randomInstanceText({40, 200, 3, 1, 100, 31}));
   const std::atomic<bool> stop{true};
   for (const Method& method : methods()) {
-    SCOPED_TRACE(method.name);
-    MethodLimits limits;
-    limits.stopFlag = &stop;
-    const MethodResult result = method.run(graph, 100000, limits, 1);
-    EXPECT_EQ(result.status, MethodStatus::kInterrupted);
-    EXPECT_EQ(result.generations, 1);
-    expectValidBest(graph, result);
+    for (const bool interrupted : {true, false}) {
+      SCOPED_TRACE(method.name + (interrupted ? " interrupted" : " time limit"));
+      MethodLimits limits;
+      if (interrupted) {
+        limits.stopFlag = &stop;
+      } else {
+        limits.timeLimitSeconds = 1;
+        limits.started -= std::chrono::seconds(2);
+      }
+      const MethodResult result = method.run(graph, 100000, limits, 1);
+      EXPECT_EQ(result.status, interrupted ? MethodStatus::kInterrupted : MethodStatus::kTimeLimit);
+      EXPECT_EQ(result.generations, 0);
+      expectValidBest(graph, result);
+    }
   }
 }
 
