@@ -1,0 +1,157 @@
+"""The command line: `robust-mis-campaign run FILE --out DIR` and `robust-mis-campaign report DIR`."""
+
+from __future__ import annotations
+
+import argparse
+import signal
+import sys
+from pathlib import Path
+
+from .campaign_file import CampaignError, readCampaign
+from .executors import Job, relativeTransferPath, runLocal, runSlurm, runSsh
+from .records import RecordWriter, readRecords, writeCsv
+from .runs import checkConfigs, expandRuns, projectVersion, specText, workerSpec
+
+TOOL = "robust-mis-campaign"
+# The program beside the tool in a build tree: build/tools/../src/robust-mis.
+DEFAULT_PROGRAM = Path(__file__).resolve().parents[2] / "build" / "src" / "robust-mis"
+
+
+def _parser() -> argparse.ArgumentParser:
+    parser = argparse.ArgumentParser(prog=TOOL, description="Campaigns of robust-mis runs and their report.")
+    commands = parser.add_subparsers(dest="command", required=True)
+
+    run = commands.add_parser("run", help="run the campaign's pending runs, recording each in DIR")
+    run.add_argument("file", type=Path, help="the campaign file (TOML)")
+    run.add_argument("--out", type=Path, required=True, metavar="DIR", help="the folder of the records")
+    run.add_argument("--program", type=Path, default=None, help="the robust-mis program to run")
+    where = run.add_mutually_exclusive_group()
+    where.add_argument("--local", action="store_true", help="GNU parallel on this machine (the default)")
+    where.add_argument("--ssh", metavar="HOSTS", help="GNU parallel over ssh to HOSTS (its --sshlogin)")
+    where.add_argument("--slurm", action="store_true", help="a Slurm job array submitted with sbatch")
+    run.add_argument("--jobs", type=int, default=None, help="--local: runs at once (default: one per core)")
+    run.add_argument("--ssh-command", default=None, help="--ssh: the ssh command (GNU parallel's --ssh)")
+    run.add_argument(
+        "--transfer",
+        action="store_true",
+        help="--ssh: copy the worker, the program and each instance to the hosts (no shared file system)",
+    )
+    run.add_argument(
+        "--remote-dir",
+        default="robust-mis-campaign",
+        help="--ssh --transfer: the working folder on the hosts (relative to the home folder)",
+    )
+    run.add_argument("--block", type=int, default=1, help="--slurm: runs per array task (default 1)")
+    run.add_argument("--throttle", type=int, default=None, help="--slurm: array tasks at once (--array=...%%N)")
+    run.add_argument("--sbatch-arg", action="append", default=[], help="--slurm: one more sbatch option")
+    run.add_argument(
+        "--progress",
+        choices=("auto", "bar", "eta", "none"),
+        default="auto",
+        help="GNU parallel's progress display (auto: a bar when standard error is a terminal)",
+    )
+    run.add_argument("--retry-failed", action="store_true", help="run the failed runs again")
+
+    report = commands.add_parser("report", help="write report.md, report.html and plots/ into DIR")
+    report.add_argument("dir", type=Path, help="the folder of the records")
+    report.add_argument("--campaign", type=Path, default=None, help="the campaign file, for its best known values")
+    return parser
+
+
+def _programPath(given: Path | None) -> Path:
+    program = given if given is not None else DEFAULT_PROGRAM
+    if not program.is_file():
+        raise CampaignError(f"{program}: no such program (build it, or name it with --program)")
+    return program.resolve()
+
+
+def commandRun(args: argparse.Namespace) -> int:
+    campaign = readCampaign(args.file)
+    program = _programPath(args.program)
+    if args.block < 1 or (args.throttle is not None and args.throttle < 1):
+        raise CampaignError("--block and --throttle: must be at least 1")
+    checkConfigs(campaign, program)
+    version = projectVersion(program)
+    out: Path = args.out
+    out.mkdir(parents=True, exist_ok=True)
+
+    writer = RecordWriter(out)
+    try:
+        merged = writer.mergeIncoming()
+        if merged:
+            print(f"{TOOL}: {merged} record(s) of an earlier batch job merged", file=sys.stderr)
+        done = readRecords(out)
+        runs = expandRuns(campaign)
+        pending = [
+            r
+            for r in runs
+            if r.key not in done or (args.retry_failed and done[r.key].get("outcome") != "ok")
+        ]
+        print(
+            f"{TOOL}: {campaign.name}: {len(runs)} runs, {len(runs) - len(pending)} already recorded, "
+            f"{len(pending)} to run",
+            file=sys.stderr,
+        )
+        jobs: list[Job] = []
+        for r in pending:
+            files = (r.instance.path, r.instance.companion or r.instance.path)
+            if args.ssh and args.transfer:
+                spec = workerSpec(campaign, r, "./robust-mis", r.instance.path.name, version)
+                files = tuple(Path(relativeTransferPath(f)) for f in files)
+            else:
+                spec = workerSpec(campaign, r, str(program), str(r.instance.path), version)
+            jobs.append(Job(r.key, specText(spec), files))
+        if jobs:
+            if args.slurm:
+                runSlurm(jobs, writer, args.block, args.throttle, args.sbatch_arg)
+            elif args.ssh:
+                runSsh(
+                    jobs,
+                    writer,
+                    args.ssh,
+                    args.ssh_command,
+                    args.transfer,
+                    args.remote_dir,
+                    args.progress,
+                    [relativeTransferPath(program)] if args.transfer else [],
+                )
+            else:
+                runLocal(jobs, writer, args.jobs, args.progress)
+    finally:
+        writer.close()
+    records = readRecords(out)
+    writeCsv(out, records.values())
+    keys = {r.key for r in expandRuns(campaign)}
+    ours = [records[k] for k in keys if k in records]
+    failed = sum(1 for r in ours if r.get("outcome") != "ok")
+    missing = len(keys) - len(ours)
+    print(
+        f"{TOOL}: {campaign.name}: {len(ours)} of {len(keys)} runs recorded, {failed} failed"
+        + (f", {missing} not run" if missing else ""),
+        file=sys.stderr,
+    )
+    return 0 if missing == 0 else 1
+
+
+def commandReport(args: argparse.Namespace) -> int:
+    from .report import writeReport
+
+    writeReport(args.dir, args.campaign)
+    print(f"{TOOL}: wrote {args.dir / 'report.md'}, {args.dir / 'report.html'} and {args.dir / 'plots'}/")
+    return 0
+
+
+def main(argv: list[str] | None = None) -> int:
+    args = _parser().parse_args(argv)
+    # A stop request ends the tool through its finally blocks, which stop what it started.
+    signal.signal(signal.SIGTERM, lambda signum, _frame: sys.exit(128 + signum))
+    try:
+        if args.command == "run":
+            return commandRun(args)
+        return commandReport(args)
+    except CampaignError as error:
+        print(f"{TOOL}: {error}", file=sys.stderr)
+        return 1
+    except KeyboardInterrupt:
+        print(f"{TOOL}: interrupted; the finished runs are recorded", file=sys.stderr)
+        return 130

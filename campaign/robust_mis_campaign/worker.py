@@ -1,0 +1,129 @@
+#!/usr/bin/python3
+"""Runs one campaign run and prints its record, one line of JSON, on standard output.
+
+Standalone on purpose (the standard library only): the ssh executor copies this
+one file to hosts that have nothing else of the campaign tool.
+
+Usage: worker.py SPEC, SPEC being a JSON object with the keys program, instance,
+args, seed, time_limit, grace and the record's own fields (campaign, config, key,
+instance_file, project_version, project_commit). The record is the program's
+`--json` record with those fields, the host, `outcome` (`ok` or `failed`),
+`error`, `exit_status` and `trace_csv` (the trace's text) added. A run that exits
+with another status, prints no record, is killed or outlives its time limit by
+more than the grace is a failed record with its error. When the worker itself is
+stopped (SIGTERM, SIGINT, SIGHUP), it stops the program and prints nothing: the
+run was in flight and runs again when the campaign is resumed.
+"""
+
+from __future__ import annotations
+
+import json
+import os
+import signal
+import socket
+import subprocess
+import sys
+import tempfile
+from typing import Any
+
+
+def programCommand(spec: dict[str, Any], trace: str) -> list[str]:
+    return [
+        spec["program"],
+        *spec["args"],
+        "--instance",
+        spec["instance"],
+        "--seed",
+        str(spec["seed"]),
+        "--time-limit",
+        repr(float(spec["time_limit"])),
+        "--json",
+        "--trace",
+        trace,
+    ]
+
+
+def lastLine(text: str) -> str:
+    lines = [line for line in text.splitlines() if line.strip()]
+    return lines[-1] if lines else ""
+
+
+def runOnce(spec: dict[str, Any]) -> dict[str, Any]:
+    record: dict[str, Any] = {
+        "campaign": spec["campaign"],
+        "config": spec["config"],
+        "key": spec["key"],
+        "instance_file": spec["instance_file"],
+        "seed": spec["seed"],
+        "host": socket.gethostname(),
+        "project_version": spec["project_version"],
+        "project_commit": spec["project_commit"],
+        "outcome": "failed",
+        "error": None,
+        "exit_status": None,
+    }
+    with tempfile.TemporaryDirectory(prefix="robust-mis-run-") as scratch:
+        trace = os.path.join(scratch, "trace.csv")
+        try:
+            process = subprocess.Popen(
+                programCommand(spec, trace),
+                stdout=subprocess.PIPE,
+                stderr=subprocess.PIPE,
+                text=True,
+            )
+        except OSError as error:
+            record["error"] = f"{spec['program']}: {error.strerror}"
+            return record
+
+        def stop(signum: int, _frame: object) -> None:
+            process.kill()
+            process.wait()
+            os._exit(128 + signum)
+
+        for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            signal.signal(signum, stop)
+        timeout = float(spec["time_limit"]) + float(spec["grace"])
+        try:
+            out, err = process.communicate(timeout=timeout)
+        except subprocess.TimeoutExpired:
+            process.kill()
+            out, err = process.communicate()
+            record["error"] = f"timed out: no result {timeout:g} s after the start"
+        record["exit_status"] = process.returncode
+        if os.path.exists(trace):
+            with open(trace, encoding="utf-8", errors="replace") as stream:
+                record["trace_csv"] = stream.read()
+    if record["error"] is not None:
+        return record
+    if process.returncode < 0:
+        name = signal.Signals(-process.returncode).name
+        record["error"] = f"killed by {name}" + (f": {lastLine(err)}" if lastLine(err) else "")
+        return record
+    if process.returncode != 0:
+        record["error"] = lastLine(err) or f"exit status {process.returncode}"
+        return record
+    try:
+        result = json.loads(out)
+        if not isinstance(result, dict):
+            raise ValueError
+    except ValueError:
+        record["error"] = "the program printed no run record"
+        return record
+    for field, value in result.items():
+        record.setdefault(field, value)
+    record["outcome"] = "ok"
+    return record
+
+
+def main() -> int:
+    if len(sys.argv) != 2:
+        print("usage: worker.py SPEC", file=sys.stderr)
+        return 2
+    record = runOnce(json.loads(sys.argv[1]))
+    sys.stdout.write(json.dumps(record, separators=(",", ":")) + "\n")
+    sys.stdout.flush()
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
