@@ -8,9 +8,9 @@ import sys
 from pathlib import Path
 
 from .campaign_file import CampaignError, readCampaign
-from .executors import Job, relativeTransferPath, runLocal, runSlurm, runSsh
+from .executors import WORKER, Job, relativeTransferPath, runLocal, runSlurm, runSsh
 from .records import RecordWriter, readRecords, writeCsv
-from .runs import checkConfigs, expandRuns, projectVersion, specText, workerSpec
+from .runs import GRACE_SECONDS, checkConfigs, expandRuns, projectVersion, specText, workerSpec
 
 TOOL = "robust-mis-campaign"
 # The program beside the tool in a build tree: build/tools/../src/robust-mis.
@@ -34,12 +34,7 @@ def _parser() -> argparse.ArgumentParser:
     run.add_argument(
         "--transfer",
         action="store_true",
-        help="--ssh: copy the worker, the program and each instance to the hosts (no shared file system)",
-    )
-    run.add_argument(
-        "--remote-dir",
-        default="robust-mis-campaign",
-        help="--ssh --transfer: the working folder on the hosts (relative to the home folder)",
+        help="--ssh: copy each run's instance, companion, the worker and the program to the host (no shared file system)",
     )
     run.add_argument("--block", type=int, default=1, help="--slurm: runs per array task (default 1)")
     run.add_argument("--throttle", type=int, default=None, help="--slurm: array tasks at once (--array=...%%N)")
@@ -49,6 +44,13 @@ def _parser() -> argparse.ArgumentParser:
         choices=("auto", "bar", "eta", "none"),
         default="auto",
         help="GNU parallel's progress display (auto: a bar when standard error is a terminal)",
+    )
+    run.add_argument(
+        "--grace",
+        type=float,
+        default=GRACE_SECONDS,
+        help="seconds (plus half the time limit) a run may outlive its time limit before it is killed "
+        f"and recorded as failed (default {GRACE_SECONDS:g})",
     )
     run.add_argument("--retry-failed", action="store_true", help="run the failed runs again")
 
@@ -70,6 +72,8 @@ def commandRun(args: argparse.Namespace) -> int:
     program = _programPath(args.program)
     if args.block < 1 or (args.throttle is not None and args.throttle < 1):
         raise CampaignError("--block and --throttle: must be at least 1")
+    if not args.grace >= 0:
+        raise CampaignError("--grace: must be a number of seconds, 0 or more")
     checkConfigs(campaign, program)
     version = projectVersion(program)
     out: Path = args.out
@@ -94,27 +98,19 @@ def commandRun(args: argparse.Namespace) -> int:
         )
         jobs: list[Job] = []
         for r in pending:
-            files = (r.instance.path, r.instance.companion or r.instance.path)
+            paths = (r.instance.path, r.instance.companion or r.instance.path)
+            files = tuple(str(f) for f in paths)
             if args.ssh and args.transfer:
-                spec = workerSpec(campaign, r, "./robust-mis", r.instance.path.name, version)
-                files = tuple(Path(relativeTransferPath(f)) for f in files)
+                spec = workerSpec(campaign, r, "./robust-mis", r.instance.path.name, version, args.grace)
+                files = tuple(relativeTransferPath(f) for f in (*paths, WORKER, program))
             else:
-                spec = workerSpec(campaign, r, str(program), str(r.instance.path), version)
+                spec = workerSpec(campaign, r, str(program), str(r.instance.path), version, args.grace)
             jobs.append(Job(r.key, specText(spec), files))
         if jobs:
             if args.slurm:
                 runSlurm(jobs, writer, args.block, args.throttle, args.sbatch_arg)
             elif args.ssh:
-                runSsh(
-                    jobs,
-                    writer,
-                    args.ssh,
-                    args.ssh_command,
-                    args.transfer,
-                    args.remote_dir,
-                    args.progress,
-                    [relativeTransferPath(program)] if args.transfer else [],
-                )
+                runSsh(jobs, writer, args.ssh, args.ssh_command, args.transfer, args.progress)
             else:
                 runLocal(jobs, writer, args.jobs, args.progress)
     finally:

@@ -34,7 +34,7 @@ class Job:
 
     key: str
     spec: str  # the worker's JSON specification
-    files: tuple[Path, ...]  # the instance file and its companion, for hosts that share no file system
+    files: tuple[str, ...]  # the instance file and its companion, for hosts that share no file system
 
 
 def _require(tool: str) -> str:
@@ -45,17 +45,18 @@ def _require(tool: str) -> str:
 
 
 def _runParallel(command: list[str], jobs: list[Job], writer: RecordWriter, inputFile: Path) -> int:
-    """Runs GNU parallel over the jobs' table and records each output line as it comes."""
+    """Runs GNU parallel over the jobs' table and records each output line as it comes.
+
+    The table goes in on parallel's standard input, never as a `::::` file: with
+    --controlmaster, ssh's master connection shares that file's descriptor and
+    reads lines away from it.
+    """
     with open(inputFile, "w", encoding="utf-8") as stream:
         for job in jobs:
-            columns = [job.spec] + [str(f) for f in job.files]
+            columns = [job.spec, *job.files]
             stream.write("\t".join(columns) + "\n")
-    process = subprocess.Popen(
-        command + ["::::", str(inputFile)],
-        stdout=subprocess.PIPE,
-        text=True,
-        start_new_session=False,
-    )
+    with open(inputFile, encoding="utf-8") as table:
+        process = subprocess.Popen(command, stdin=table, stdout=subprocess.PIPE, text=True)
     recorded = 0
     try:
         assert process.stdout is not None
@@ -66,6 +67,7 @@ def _runParallel(command: list[str], jobs: list[Job], writer: RecordWriter, inpu
         if process.poll() is None:
             process.terminate()
         process.wait()
+        inputFile.unlink(missing_ok=True)
     return recorded
 
 
@@ -95,14 +97,15 @@ def runSsh(
     hosts: str,
     sshCommand: str | None,
     transfer: bool,
-    remoteDir: str,
     progress: str,
-    baseFiles: list[str],
 ) -> int:
-    """Runs the jobs over ssh; with `transfer`, the worker, the program and each run's files are copied.
+    """Runs the jobs over ssh.
 
-    Without `transfer` the hosts must see the program and the instances at the same
-    paths (a shared file system) and have /usr/bin/python3.
+    Without `transfer` the hosts must see the program, the worker and the instances
+    at the same paths (a shared file system) and have /usr/bin/python3. With it,
+    each job's files (its instance, its companion, the worker and the program, the
+    jobs' table columns 2 to 5) are copied into a working folder of the job's own
+    on the host (GNU parallel's `--workdir ...`), removed when the job ends.
     """
     parallel = _require("parallel")
     command = [parallel, "--will-cite", "--colsep", "\t", "--joblog", "+" + str(writer.directory / JOB_LOG)]
@@ -111,11 +114,10 @@ def runSsh(
         command += ["--ssh", sshCommand]
     command += progressOption(progress)
     if transfer:
-        command += ["--workdir", remoteDir, "--basefile", relativeTransferPath(WORKER)]
-        for base in baseFiles:
-            command += ["--basefile", base]
-        command += ["--transferfile", "{2}", "--transferfile", "{3}", "--cleanup"]
-        command += [PYTHON, "worker.py", "{1}"]
+        command += ["--workdir", "..."]
+        for column in range(2, 6):
+            command += ["--transferfile", f"{{{column}}}"]
+        command += ["--cleanup", PYTHON, "worker.py", "{1}"]
     else:
         command += [PYTHON, str(WORKER), "{1}"]
     return _runParallel(command, jobs, writer, writer.directory / "pending.tsv")

@@ -2,6 +2,7 @@
 
 from __future__ import annotations
 
+import base64
 import json
 import os
 import subprocess
@@ -12,7 +13,7 @@ from typing import Any
 from .campaign_file import Campaign, CampaignError, Config, Instance
 from .records import runKey
 
-# A run may outlive its time limit by this much (plus half the limit) before it is killed.
+# By default a run may outlive its time limit by this much (plus half the limit) before it is killed.
 GRACE_SECONDS = 10.0
 
 
@@ -95,6 +96,7 @@ def workerSpec(
     program: str,
     instance: str,
     version: ProjectVersion,
+    grace: float = GRACE_SECONDS,
 ) -> dict[str, Any]:
     return {
         "program": program,
@@ -102,7 +104,7 @@ def workerSpec(
         "args": list(run.config.args),
         "seed": run.seed,
         "time_limit": run.config.time_limit,
-        "grace": GRACE_SECONDS + run.config.time_limit / 2,
+        "grace": grace + run.config.time_limit / 2,
         "campaign": campaign.name,
         "config": run.config.name,
         "key": run.key,
@@ -113,4 +115,5 @@ def workerSpec(
 
 
 def specText(spec: dict[str, Any]) -> str:
-    return json.dumps(spec, separators=(",", ":"))
+    """The worker's argument: the specification as base64 of its JSON, which no shell or ssh hop alters."""
+    return base64.urlsafe_b64encode(json.dumps(spec, separators=(",", ":")).encode()).decode()

@@ -10,6 +10,7 @@ it; the value statistics are over the runs that did not fail.
 from __future__ import annotations
 
 import math
+import warnings
 from dataclasses import dataclass
 from itertools import combinations
 from typing import Any, Iterable
@@ -160,7 +161,10 @@ def comparisons(frame: pd.DataFrame) -> pd.DataFrame:
                 "p": math.nan,
             }
             if (diff != 0).any():
-                test = stats.wilcoxon(pairs[a].to_numpy(float), pairs[b].to_numpy(float))
+                with warnings.catch_warnings():
+                    # SciPy's notes that zeros force the approximation and that it is rough on few pairs
+                    warnings.simplefilter("ignore", UserWarning)
+                    test = stats.wilcoxon(pairs[a].to_numpy(float), pairs[b].to_numpy(float))
                 row["statistic"] = float(test.statistic)
                 row["p"] = float(test.pvalue)
             rows.append(row)

@@ -4,7 +4,7 @@
 Standalone on purpose (the standard library only): the ssh executor copies this
 one file to hosts that have nothing else of the campaign tool.
 
-Usage: worker.py SPEC, SPEC being a JSON object with the keys program, instance,
+Usage: worker.py SPEC, SPEC being the URL-safe base64 of a JSON object with the keys program, instance,
 args, seed, time_limit, grace and the record's own fields (campaign, config, key,
 instance_file, project_version, project_commit). The record is the program's
 `--json` record with those fields, the host, `outcome` (`ok` or `failed`),
@@ -17,6 +17,7 @@ run was in flight and runs again when the campaign is resumed.
 
 from __future__ import annotations
 
+import base64
 import json
 import os
 import signal
@@ -119,7 +120,7 @@ def main() -> int:
     if len(sys.argv) != 2:
         print("usage: worker.py SPEC", file=sys.stderr)
         return 2
-    record = runOnce(json.loads(sys.argv[1]))
+    record = runOnce(json.loads(base64.urlsafe_b64decode(sys.argv[1])))
     sys.stdout.write(json.dumps(record, separators=(",", ":")) + "\n")
     sys.stdout.flush()
     return 0
