@@ -104,18 +104,24 @@ def convergencePlot(directory: Path, instance: str, rows: pd.DataFrame) -> Plot:
     for config, group in rows.groupby("config", sort=False):
         loaded = [_readTrace(directory, t) for t, ok in zip(group["trace"], group["ok"]) if ok]
         traces[str(config)] = [t for t in loaded if t is not None and not t.empty]
-    end = max((float(t["seconds"].max()) for ts in traces.values() for t in ts), default=0.0)
-    grid = np.linspace(0.0, end if end > 0 else 1.0, 300)
+    times = [float(s) for ts in traces.values() for t in ts for s in t["seconds"]]
+    # a log time axis shows the first milliseconds and the last seconds alike
+    start = max(min((s for s in times if s > 0), default=1e-3), 1e-4)
+    end = max(max(times, default=1.0), start * 10)
+    grid = np.geomspace(start, end, 300)
     for config, ts in traces.items():
         if not ts:
             continue
         curves = np.vstack([bestAtTimes(t, grid) for t in ts])
-        started = ~np.all(np.isnan(curves), axis=0)
+        # a run holds its last best until it ends; the curve stops where the config's last run did
+        last = max(float(t["seconds"].max()) for t in ts)
+        shown = ~np.all(np.isnan(curves), axis=0) & (grid <= last * 1.0001)
         low, mid, high = (np.full(len(grid), np.nan) for _ in range(3))
-        low[started], mid[started], high[started] = np.nanpercentile(curves[:, started], [25, 50, 75], axis=0)
+        low[shown], mid[shown], high[shown] = np.nanpercentile(curves[:, shown], [25, 50, 75], axis=0)
         line = axes.step(grid, mid, where="post", label=f"{config} (median of {len(ts)})")[0]
         axes.fill_between(grid, low, high, step="post", alpha=0.25, color=line.get_color())
-    axes.set_xlabel("seconds")
+    axes.set_xscale("log")
+    axes.set_xlabel("seconds (log scale)")
     axes.set_ylabel("best value")
     axes.set_title(f"{instance}: best against time (median, quartiles)")
     axes.legend()

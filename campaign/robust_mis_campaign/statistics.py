@@ -136,10 +136,10 @@ def comparisons(frame: pd.DataFrame) -> pd.DataFrame:
 
     Runs are paired by seed; a seed with a failed run in either is left out. Zero
     differences are dropped (Wilcoxon's own treatment); when every pair ties the
-    test is not made (statistic and p empty, p taken as 1 for the correction).
+    test is not made (statistic, p and p_holm empty).
     SciPy computes the exact distribution for fewer than 50 pairs without ties and
     zeros, and the normal approximation otherwise. The Holm correction runs over
-    every test of the report.
+    every test the report made (a pair not tested is no member of the family).
     """
     rows = []
     ok = frame[frame["ok"]]
@@ -169,9 +169,8 @@ def comparisons(frame: pd.DataFrame) -> pd.DataFrame:
                 row["p"] = float(test.pvalue)
             rows.append(row)
     result = pd.DataFrame(rows, columns=COMPARISON_COLUMNS)
-    if not result.empty:
-        result["p_holm"] = holm([1.0 if math.isnan(p) else p for p in result["p"]])
-        result.loc[result["p"].isna(), "p_holm"] = math.nan
+    tested = result["p"].notna()
+    result.loc[tested, "p_holm"] = holm(list(result.loc[tested, "p"]))
     return result
 
 

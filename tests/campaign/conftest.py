@@ -44,7 +44,7 @@ def runTool(*args: str | os.PathLike[str], env: dict[str, str] | None = None, ti
 
 DEMO_CAMPAIGN = """name = "demo"
 seeds = [1, 2, 3, 4, 5]
-time_limit = 1
+time_limit = 10
 instances = ["inst/g*.txt"]
 [configs.ea]
 args = ["--budget", "2000"]
@@ -64,7 +64,8 @@ def makeInstance(generateInstance: Path, buildCompanion: Path, path: Path, seed:
 
 @pytest.fixture
 def demo(tmp_path: Path, generateInstance: Path, buildCompanion: Path) -> Path:
-    """A campaign of 2 generated instances x 5 seeds x 2 configurations (20 runs of well under a second)."""
+    """A campaign of 2 generated instances x 5 seeds x 2 configurations (20 runs of well under a second,
+    each ended by its budget: the time limit is only a bound, so the values do not depend on the load)."""
     folder = tmp_path / "campaign"
     for seed in (1, 2):
         makeInstance(generateInstance, buildCompanion, folder / "inst" / f"g{seed}.txt", seed)

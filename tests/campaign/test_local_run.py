@@ -36,7 +36,7 @@ def test_runs_every_run_once_then_nothing(demo: Path, program: Path, tmp_path: P
     for r in rows:
         assert r["campaign"] == "demo" and r["project_version"] == version and r["host"]
         assert r["key"] == f"{r['instance_sha256']}/{r['config']}/{r['seed']}"
-        assert r["time_limit"] == 1.0 and r["seed_from_clock"] is False
+        assert r["time_limit"] == 10.0 and r["seed_from_clock"] is False
         trace = (out / r["trace"]).read_text().splitlines()
         assert trace[0] == "seconds,generation,evaluations,best"
         assert int(trace[-1].split(",")[-1]) == r["value"]
@@ -47,7 +47,7 @@ def test_runs_every_run_once_then_nothing(demo: Path, program: Path, tmp_path: P
     # the same seed gives the same value as the program alone
     one = next(r for r in rows if r["config"] == "tabu" and r["seed"] == 3)
     alone = subprocess.run(
-        [program, "--method", "tabu", "--tabu-iterations", "2000", "--seed", "3", "--time-limit", "1", one["instance"]],
+        [program, "--method", "tabu", "--tabu-iterations", "2000", "--seed", "3", one["instance"]],
         capture_output=True, text=True, check=True,
     )
     assert int(alone.stdout) == one["value"]
@@ -105,7 +105,8 @@ def test_a_run_that_crashes_hangs_or_fails_is_a_failed_record(demo: Path, progra
     faulty = tmp_path / "faulty"
     faulty.write_text(FAULTY.format(program=program))
     faulty.chmod(0o755)
-    demo.write_text(demo.read_text().replace('"inst/g*.txt"', '"inst/g1.txt"').replace("[1, 2, 3, 4, 5]", "[1, 2, 3, 4]"))
+    text = demo.read_text().replace('"inst/g*.txt"', '"inst/g1.txt"').replace("[1, 2, 3, 4, 5]", "[1, 2, 3, 4]")
+    demo.write_text(text.replace("time_limit = 10", "time_limit = 1"))
     out = tmp_path / "out"
     result = runTool("run", demo, "--out", out, "--program", faulty, "--grace", "0.5")
     assert result.returncode == 0, result.stderr

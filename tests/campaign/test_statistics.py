@@ -68,11 +68,17 @@ def test_wilcoxon_per_instance_pair_with_holm_over_all_tests() -> None:
     assert b["p_holm"] == pytest.approx(0.125)
 
 
-def test_a_pair_that_ties_on_every_seed_is_not_tested() -> None:
-    records = [record("A", SHA_A, c, s, 7, 0.1) for c in ("x", "y") for s in (1, 2, 3)]
-    row = comparisons(recordFrame(records)).iloc[0]
-    assert (row["ties"], row["pairs"]) == (3, 3)
+def test_a_pair_that_ties_on_every_seed_is_not_tested_nor_counted_by_holm() -> None:
+    # z ties x on every seed of B; the family stays the fixture's two tests
+    records = fixtureRecords() + [record("B", "b" * 64, "z", s, 19 + s, 0.1) for s in range(1, 6)]
+    tests = comparisons(recordFrame(records)).set_index(["instance", "config_a", "config_b"])
+    row = tests.loc[("B", "x", "z")]
+    assert (row["ties"], row["pairs"], row["wins_a"], row["wins_b"]) == (5, 5, 0, 0)
     assert math.isnan(row["p"]) and math.isnan(row["p_holm"]) and math.isnan(row["statistic"])
+    # B: y against z is 19 − (20..24): W = 0, exact p 0.0625; three tests now
+    assert tests.loc[("B", "y", "z"), "p"] == pytest.approx(0.0625)
+    assert tests.loc[("B", "x", "y"), "p_holm"] == pytest.approx(0.1875)
+    assert tests.loc[("A", "x", "y"), "p_holm"] == pytest.approx(0.1875)
 
 
 @pytest.mark.parametrize(
