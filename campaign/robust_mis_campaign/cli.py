@@ -36,7 +36,7 @@ def _parser() -> argparse.ArgumentParser:
         action="store_true",
         help="--ssh: copy each run's instance, companion, the worker and the program to the host (no shared file system)",
     )
-    run.add_argument("--block", type=int, default=1, help="--slurm: runs per array task (default 1)")
+    run.add_argument("--block", type=int, default=None, help="--slurm: runs per array task (default 1)")
     run.add_argument("--throttle", type=int, default=None, help="--slurm: array tasks at once (--array=...%%N)")
     run.add_argument("--sbatch-arg", action="append", default=[], help="--slurm: one more sbatch option")
     run.add_argument(
@@ -70,8 +70,21 @@ def _programPath(given: Path | None) -> Path:
 def commandRun(args: argparse.Namespace) -> int:
     campaign = readCampaign(args.file)
     program = _programPath(args.program)
-    if args.block < 1 or (args.throttle is not None and args.throttle < 1):
-        raise CampaignError("--block and --throttle: must be at least 1")
+    # An option of another executor is an error, not silently ignored.
+    executor = "--slurm" if args.slurm else "--ssh" if args.ssh else "--local"
+    for option, given, owner in (
+        ("--jobs", args.jobs is not None, "--local"),
+        ("--ssh-command", args.ssh_command is not None, "--ssh"),
+        ("--transfer", args.transfer, "--ssh"),
+        ("--block", args.block is not None, "--slurm"),
+        ("--throttle", args.throttle is not None, "--slurm"),
+        ("--sbatch-arg", bool(args.sbatch_arg), "--slurm"),
+    ):
+        if given and owner != executor:
+            raise CampaignError(f"{option}: only with {owner}")
+    for option, value in (("--jobs", args.jobs), ("--block", args.block), ("--throttle", args.throttle)):
+        if value is not None and value < 1:
+            raise CampaignError(f"{option}: must be at least 1")
     if not args.grace >= 0:
         raise CampaignError("--grace: must be a number of seconds, 0 or more")
     checkConfigs(campaign, program)
@@ -108,7 +121,7 @@ def commandRun(args: argparse.Namespace) -> int:
             jobs.append(Job(r.key, specText(spec), files))
         if jobs:
             if args.slurm:
-                runSlurm(jobs, writer, args.block, args.throttle, args.sbatch_arg)
+                runSlurm(jobs, writer, args.block or 1, args.throttle, args.sbatch_arg)
             elif args.ssh:
                 runSsh(jobs, writer, args.ssh, args.ssh_command, args.transfer, args.progress)
             else:

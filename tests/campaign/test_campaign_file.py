@@ -136,3 +136,22 @@ def test_the_tool_refuses_a_bad_file_before_a_run(tmp_path: Path, program: Path)
     assert result.returncode == 1
     assert result.stderr == f"robust-mis-campaign: {file}: instances: 'missing.txt': no such file ({tmp_path}/missing.txt)\n"
     assert not out.exists()
+
+
+@pytest.mark.parametrize(
+    "options,message",
+    [
+        (["--transfer"], "--transfer: only with --ssh"),
+        (["--slurm", "--jobs", "2"], "--jobs: only with --local"),
+        (["--block", "3"], "--block: only with --slurm"),
+        (["--ssh", "host", "--throttle", "2"], "--throttle: only with --slurm"),
+        (["--jobs", "0"], "--jobs: must be at least 1"),
+        (["--slurm", "--block", "0"], "--block: must be at least 1"),
+    ],
+)
+def test_an_option_of_another_executor_is_refused(tmp_path: Path, program: Path, options: list[str], message: str) -> None:
+    out = tmp_path / "out"
+    result = runTool("run", write(tmp_path, GOOD), "--out", out, "--program", program, *options)
+    assert result.returncode == 1
+    assert result.stderr == f"robust-mis-campaign: {message}\n"
+    assert not out.exists()
