@@ -10,7 +10,6 @@ under DIR/incoming/, merged when the job is done (and at the start of the next
 from __future__ import annotations
 
 import math
-import os
 import shlex
 import shutil
 import subprocess
@@ -33,8 +32,10 @@ class Job:
     """One pending run as an executor sees it."""
 
     key: str
-    spec: str  # the worker's JSON specification
-    files: tuple[str, ...]  # the instance file and its companion, for hosts that share no file system
+    spec: str  # the worker's argument (runs.specText)
+    # the instance file and its companion (the instance again when it has none); with
+    # --ssh --transfer also the worker and the program, as `dir/./name` paths
+    files: tuple[str, ...]
 
 
 def _require(tool: str) -> str:
@@ -211,7 +212,3 @@ def runSlurm(
         subprocess.run(["scancel", jobId], capture_output=True)
         raise
     return writer.mergeIncoming()
-
-
-def localCores() -> int:
-    return os.cpu_count() or 1

@@ -70,7 +70,7 @@ def test_wilcoxon_per_instance_pair_with_holm_over_all_tests() -> None:
 
 def test_a_pair_that_ties_on_every_seed_is_not_tested_nor_counted_by_holm() -> None:
     # z ties x on every seed of B; the family stays the fixture's two tests
-    records = fixtureRecords() + [record("B", "b" * 64, "z", s, 19 + s, 0.1) for s in range(1, 6)]
+    records = fixtureRecords() + [record("B", SHA_B, "z", s, 19 + s, 0.1) for s in range(1, 6)]
     tests = comparisons(recordFrame(records)).set_index(["instance", "config_a", "config_b"])
     row = tests.loc[("B", "x", "z")]
     assert (row["ties"], row["pairs"], row["wins_a"], row["wins_b"]) == (5, 5, 0, 0)
