@@ -9,7 +9,7 @@ from pathlib import Path
 
 from .campaign_file import CampaignError, readCampaign
 from .executors import WORKER, Job, relativeTransferPath, runLocal, runSlurm, runSsh
-from .records import RecordWriter, readRecords, writeCsv
+from .records import FolderInUse, RecordWriter, readRecords, writeCsv
 from .runs import GRACE_SECONDS, checkConfigs, expandRuns, projectVersion, specText, workerSpec
 
 TOOL = "robust-mis-campaign"
@@ -92,13 +92,25 @@ def commandRun(args: argparse.Namespace) -> int:
     out: Path = args.out
     out.mkdir(parents=True, exist_ok=True)
 
-    writer = RecordWriter(out)
+    try:
+        writer = RecordWriter(out)
+    except FolderInUse as error:
+        raise CampaignError(str(error)) from None
     try:
         merged = writer.mergeIncoming()
         if merged:
             print(f"{TOOL}: {merged} record(s) of an earlier batch job merged", file=sys.stderr)
         done = readRecords(out)
         runs = expandRuns(campaign)
+        changed = sorted(
+            {r.config.name for r in runs if r.key in done and done[r.key].get("args", list(r.config.args)) != list(r.config.args)}
+        )
+        for name in changed:
+            print(
+                f"{TOOL}: warning: configs.{name}.args differ from those of its recorded runs, which are kept "
+                "(name the new options as another configuration, or use another --out)",
+                file=sys.stderr,
+            )
         pending = [
             r
             for r in runs

@@ -10,6 +10,7 @@ line wins.
 from __future__ import annotations
 
 import csv
+import fcntl
 import json
 import os
 from pathlib import Path
@@ -66,12 +67,26 @@ def readRecords(directory: Path) -> dict[str, dict[str, Any]]:
     return records
 
 
+class FolderInUse(Exception):
+    """Another `run` holds the folder's records."""
+
+
 class RecordWriter:
-    """Appends records to DIR/runs.jsonl, writing each one's trace to DIR/traces/."""
+    """Appends records to DIR/runs.jsonl, writing each one's trace to DIR/traces/.
+
+    It holds a lock on DIR/.lock while open, so two campaigns never append to the
+    same records at once: a second writer raises FolderInUse.
+    """
 
     def __init__(self, directory: Path) -> None:
         self.directory = directory
         (directory / TRACE_DIR).mkdir(parents=True, exist_ok=True)
+        self.lock = open(directory / ".lock", "w")
+        try:
+            fcntl.flock(self.lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except BlockingIOError:
+            self.lock.close()
+            raise FolderInUse(f"{directory}: in use by another run of a campaign") from None
         path = directory / RUNS_FILE
         self._cutPartialLine(path)
         self.stream = open(path, "a", encoding="utf-8")
@@ -124,6 +139,7 @@ class RecordWriter:
 
     def close(self) -> None:
         self.stream.close()
+        self.lock.close()
 
 
 def csvCell(value: Any) -> Any:

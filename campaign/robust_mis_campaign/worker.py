@@ -7,7 +7,7 @@ one file to hosts that have nothing else of the campaign tool.
 Usage: worker.py SPEC, SPEC being the URL-safe base64 of a JSON object with the keys program, instance,
 args, seed, time_limit, grace and the record's own fields (campaign, config, key,
 instance_file, project_version, project_commit). The record is the program's
-`--json` record with those fields, the host, `outcome` (`ok` or `failed`),
+`--json` record with those fields, the configuration's `args`, the host, `outcome` (`ok` or `failed`),
 `error`, `exit_status` and `trace_csv` (the trace's text) added. A run that exits
 with another status, prints no record, is killed or outlives its time limit by
 more than the grace is a failed record with its error. When the worker itself is
@@ -53,6 +53,7 @@ def runOnce(spec: dict[str, Any]) -> dict[str, Any]:
     record: dict[str, Any] = {
         "campaign": spec["campaign"],
         "config": spec["config"],
+        "args": spec["args"],
         "key": spec["key"],
         "instance_file": spec["instance_file"],
         "seed": spec["seed"],

@@ -35,6 +35,7 @@ def test_runs_every_run_once_then_nothing(demo: Path, program: Path, tmp_path: P
     version = subprocess.run([program, "--version"], capture_output=True, text=True).stdout.strip()
     for r in rows:
         assert r["campaign"] == "demo" and r["project_version"] == version and r["host"]
+        assert r["args"] == (["--budget", "2000"] if r["config"] == "ea" else ["--method", "tabu", "--tabu-iterations", "2000"])
         assert r["key"] == f"{r['instance_sha256']}/{r['config']}/{r['seed']}"
         assert r["time_limit"] == 10.0 and r["seed_from_clock"] is False
         trace = (out / r["trace"]).read_text().splitlines()
@@ -56,6 +57,14 @@ def test_runs_every_run_once_then_nothing(demo: Path, program: Path, tmp_path: P
     again = runTool("run", demo, "--out", out, "--program", program)
     assert again.returncode == 0
     assert "20 runs, 20 already recorded, 0 to run" in again.stderr
+    assert "warning" not in again.stderr
+    assert (out / "runs.jsonl").read_bytes() == before
+
+    # other options under the same name: the records stay, with a warning
+    demo.write_text(demo.read_text().replace('"--budget", "2000"', '"--budget", "3000"'))
+    changed = runTool("run", demo, "--out", out, "--program", program)
+    assert "0 to run" in changed.stderr
+    assert "warning: configs.ea.args differ from those of its recorded runs" in changed.stderr
     assert (out / "runs.jsonl").read_bytes() == before
 
 

@@ -6,7 +6,9 @@ import csv
 import json
 from pathlib import Path
 
-from robust_mis_campaign.records import RecordWriter, readRecords, writeCsv
+import pytest
+
+from robust_mis_campaign.records import FolderInUse, RecordWriter, readRecords, writeCsv
 
 
 def line(key: str, value: int, **more: object) -> str:
@@ -62,3 +64,11 @@ def test_csv_rows_flatten_lists_and_nulls(tmp_path: Path) -> None:
     assert rows[0]["vertices"] == "1 4" and rows[0]["fill"] == "false" and rows[0]["bound"] == ""
     assert rows[1]["error"] == "killed by SIGKILL" and rows[1]["value"] == "" and rows[1]["vertices"] == ""
     assert list(rows[0])[:7] == ["campaign", "config", "instance_file", "seed", "outcome", "error", "value"]
+
+
+def test_one_writer_at_a_time(tmp_path: Path) -> None:
+    first = RecordWriter(tmp_path)
+    with pytest.raises(FolderInUse, match=f"^{tmp_path}: in use by another run of a campaign$"):
+        RecordWriter(tmp_path)
+    first.close()
+    RecordWriter(tmp_path).close()

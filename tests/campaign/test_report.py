@@ -42,9 +42,10 @@ def writeRecords(folder: Path, records: list[dict]) -> Path:
     return folder
 
 
-@pytest.fixture
-def reported(tmp_path: Path) -> Path:
-    out = writeRecords(tmp_path / "out", fixtureRecords())
+@pytest.fixture(scope="module")
+def reported(tmp_path_factory: pytest.TempPathFactory) -> Path:
+    """The report of the fixture, written once for the tests that only read it."""
+    out = writeRecords(tmp_path_factory.mktemp("reported") / "out", fixtureRecords())
     result = runTool("report", out)
     assert result.returncode == 0, result.stderr
     assert result.stderr == ""
