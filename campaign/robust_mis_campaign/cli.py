@@ -162,10 +162,22 @@ def commandReport(args: argparse.Namespace) -> int:
     return 0
 
 
+class Stopped(Exception):
+    """SIGTERM or SIGHUP: the tool ends through its finally blocks, which stop what it started."""
+
+    def __init__(self, signum: int) -> None:
+        super().__init__(signal.Signals(signum).name)
+        self.signum = signum
+
+
+def _stop(signum: int, _frame: object) -> None:
+    raise Stopped(signum)
+
+
 def main(argv: list[str] | None = None) -> int:
     args = _parser().parse_args(argv)
-    # A stop request ends the tool through its finally blocks, which stop what it started.
-    signal.signal(signal.SIGTERM, lambda signum, _frame: sys.exit(128 + signum))
+    signal.signal(signal.SIGTERM, _stop)
+    signal.signal(signal.SIGHUP, _stop)
     try:
         if args.command == "run":
             return commandRun(args)
@@ -176,3 +188,6 @@ def main(argv: list[str] | None = None) -> int:
     except KeyboardInterrupt:
         print(f"{TOOL}: interrupted; the finished runs are recorded", file=sys.stderr)
         return 130
+    except Stopped as stop:
+        print(f"{TOOL}: stopped by {stop}; the finished runs are recorded", file=sys.stderr)
+        return 128 + stop.signum

@@ -10,6 +10,8 @@ import subprocess
 import time
 from pathlib import Path
 
+import pytest
+
 from conftest import PYTHON, TOOL, runTool
 
 
@@ -68,16 +70,30 @@ def test_runs_every_run_once_then_nothing(demo: Path, program: Path, tmp_path: P
     assert (out / "runs.jsonl").read_bytes() == before
 
 
-def test_killed_halfway_and_restarted_ends_with_exactly_the_20_records(demo: Path, program: Path, tmp_path: Path) -> None:
+def ourProcesses(marker: Path) -> list[str]:
+    """The command lines of running processes that name a path under marker."""
+    found = []
+    for entry in Path("/proc").iterdir():
+        try:
+            line = (entry / "cmdline").read_bytes().replace(b"\0", b" ").decode(errors="replace")
+        except OSError:
+            continue
+        if str(marker) in line:
+            found.append(line)
+    return found
+
+
+@pytest.mark.parametrize("stop", ["SIGKILL to the group", "SIGTERM to the tool"])
+def test_stopped_halfway_and_restarted_ends_with_exactly_the_20_records(
+    demo: Path, program: Path, tmp_path: Path, stop: str
+) -> None:
     out = tmp_path / "out"
     reference = tmp_path / "reference"
     assert runTool("run", demo, "--out", reference, "--program", program, "--jobs", "2").returncode == 0
-    # one run at a time and a budget that keeps each busy, so the kill lands mid-campaign
-    slow = demo.parent / "slow.toml"
-    slow.write_text(demo.read_text())
+    # one run at a time, so the stop lands mid-campaign
     process = subprocess.Popen(
-        [PYTHON, TOOL, "run", slow, "--out", out, "--program", program, "--jobs", "1"],
-        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True,
+        [PYTHON, TOOL, "run", demo, "--out", out, "--program", program, "--jobs", "1"],
+        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, start_new_session=True,
     )
     try:
         deadline = time.monotonic() + 120
@@ -85,12 +101,20 @@ def test_killed_halfway_and_restarted_ends_with_exactly_the_20_records(demo: Pat
             if (out / "runs.jsonl").exists() and len((out / "runs.jsonl").read_bytes().splitlines()) >= 8:
                 break
             time.sleep(0.02)
-        os.killpg(process.pid, signal.SIGKILL)
+        if stop == "SIGKILL to the group":
+            os.killpg(process.pid, signal.SIGKILL)
+        else:
+            process.send_signal(signal.SIGTERM)
     finally:
-        process.wait()
+        _, err = process.communicate(timeout=60)
+    if stop == "SIGTERM to the tool":
+        assert process.returncode == 143
+        assert "stopped by SIGTERM; the finished runs are recorded" in err
+        # it stopped GNU parallel, the workers and the program runs before it ended
+        assert ourProcesses(demo.parent) == []
     kept = len(records(out))
     assert 8 <= kept < 20
-    restart = runTool("run", slow, "--out", out, "--program", program, "--jobs", "2")
+    restart = runTool("run", demo, "--out", out, "--program", program, "--jobs", "2")
     assert restart.returncode == 0, restart.stderr
     assert f"{kept} already recorded, {20 - kept} to run" in restart.stderr
     rows = records(out)
