@@ -209,6 +209,10 @@ def runSlurm(
                 break
             time.sleep(poll)
     except BaseException:
+        # stopped: cancel the job and wait until its tasks are gone, so none writes later
         subprocess.run(["scancel", jobId], capture_output=True)
+        deadline = time.monotonic() + 30
+        while _squeueStates(jobId) and time.monotonic() < deadline:
+            time.sleep(0.2)
         raise
     return writer.mergeIncoming()

@@ -4,7 +4,11 @@ from __future__ import annotations
 
 from pathlib import Path
 
-from conftest import runTool
+import signal
+import subprocess
+import time
+
+from conftest import PYTHON, TOOL, runTool
 from daemons import slurmCluster
 from test_local_run import records, values
 
@@ -25,6 +29,28 @@ def test_a_slurm_array_gives_the_local_values(demo: Path, program: Path, tmp_pat
         assert len(list((out / "slurm").glob("task-*.out"))) == 7
         again = runTool("run", demo, "--out", out, "--program", program, "--slurm", env=cluster.env)
         assert "20 already recorded, 0 to run" in again.stderr
+
+        # stopped while its job runs: the job is cancelled, and the next run merges what its
+        # tasks recorded and runs the rest
+        stopped = tmp_path / "stopped"
+        command = [PYTHON, TOOL, "run", demo, "--out", stopped, "--program", program, "--slurm", "--throttle", "1"]
+        process = subprocess.Popen(command, env=cluster.env, stderr=subprocess.PIPE, text=True)
+        try:
+            deadline = time.monotonic() + 120
+            while time.monotonic() < deadline and not any(
+                f.read_bytes().endswith(b"\n") for f in (stopped / "incoming").glob("*.jsonl")
+            ):
+                time.sleep(0.05)
+            process.send_signal(signal.SIGTERM)
+        finally:
+            _, err = process.communicate(timeout=60)
+        assert process.returncode == 143, err
+        queue = subprocess.run(["squeue", "--noheader"], env=cluster.env, capture_output=True, text=True)
+        assert queue.stdout.strip() == ""
+        resumed = runTool("run", demo, "--out", stopped, "--program", program, "--slurm", env=cluster.env)
+        assert resumed.returncode == 0, resumed.stderr
+        assert "record(s) of an earlier batch job merged" in resumed.stderr
+        assert values(stopped) == values(local)
     rows = records(out)
     assert len(rows) == 20 and {r["outcome"] for r in rows} == {"ok"}
     assert values(out) == values(local)
