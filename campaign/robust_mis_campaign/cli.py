@@ -9,7 +9,7 @@ from pathlib import Path
 
 from .campaign_file import CampaignError, readCampaign
 from .executors import WORKER, Job, relativeTransferPath, runLocal, runSlurm, runSsh
-from .records import FolderInUse, RecordWriter, readRecords, writeCsv
+from .records import CAMPAIGN_FILE_NOTE, FolderInUse, RecordWriter, readRecords, writeCsv
 from .runs import GRACE_SECONDS, checkConfigs, expandRuns, projectVersion, specText, workerSpec
 
 TOOL = "robust-mis-campaign"
@@ -56,7 +56,12 @@ def _parser() -> argparse.ArgumentParser:
 
     report = commands.add_parser("report", help="write report.md, report.html and plots/ into DIR")
     report.add_argument("dir", type=Path, help="the folder of the records")
-    report.add_argument("--campaign", type=Path, default=None, help="the campaign file, for its best known values")
+    report.add_argument(
+        "--campaign",
+        type=Path,
+        default=None,
+        help="the campaign file, for its best known values (default: the one the last run into DIR read)",
+    )
     return parser
 
 
@@ -97,6 +102,7 @@ def commandRun(args: argparse.Namespace) -> int:
     except FolderInUse as error:
         raise CampaignError(str(error)) from None
     try:
+        (out / CAMPAIGN_FILE_NOTE).write_text(f"{campaign.file}\n", encoding="utf-8")
         merged = writer.mergeIncoming()
         if merged:
             print(f"{TOOL}: {merged} record(s) of an earlier batch job merged", file=sys.stderr)

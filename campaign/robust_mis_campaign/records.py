@@ -20,6 +20,8 @@ RUNS_FILE = "runs.jsonl"
 CSV_FILE = "runs.csv"
 TRACE_DIR = "traces"
 INCOMING_DIR = "incoming"
+# the absolute path of the campaign file the last `run` read, for the report's best known values
+CAMPAIGN_FILE_NOTE = "campaign-file.txt"
 # The CSV's leading columns; the program's fields follow in their record order.
 LEADING_COLUMNS = (
     "campaign",

@@ -13,8 +13,8 @@ import pandas as pd
 
 from .campaign_file import BestKnown, CampaignError, readCampaign
 from .plots import Plot, boxPlots, convergencePlot, performanceProfile, timeToTargetPlot
-from .records import readRecords
-from .statistics import comparisons, recordFrame, references, summary
+from .records import CAMPAIGN_FILE_NOTE, readRecords
+from .statistics import Reference, comparisons, recordFrame, references, summary
 
 SUMMARY_HEADINGS = {
     "instance": "instance",
@@ -85,6 +85,18 @@ def versionNote(frame: pd.DataFrame) -> str | None:
     return f"The records come from {len(pairs)} different program versions: {listed}. Their values may not be comparable."
 
 
+def beyondProvenNote(frame: pd.DataFrame, refs: dict[str, Reference]) -> str | None:
+    """A warning when a run claims more than a value proven optimal: the proof, the table or the run is wrong."""
+    beyond = []
+    for instance, ref in refs.items():
+        found = frame[frame["instance"] == instance]["value"].max()
+        if ref.source == "proven" and found > ref.value:
+            beyond.append(f"{instance} ({found:g} > {ref.value:g})")
+    if not beyond:
+        return None
+    return "A run's value exceeds the proven optimum on " + ", ".join(beyond) + ": check the best known table and the runs."
+
+
 PAGE_STYLE = """
 body { font-family: sans-serif; margin: 2em; max-width: 75em; }
 table { border-collapse: collapse; margin: 1em 0; }
@@ -98,17 +110,25 @@ figure svg { max-width: 100%; height: auto; }
 
 
 def writeReport(directory: Path, campaignFile: Path | None = None) -> None:
-    """Writes the report of DIR's records; raises CampaignError when there are none."""
+    """Writes the report of DIR's records; raises CampaignError when there are none.
+
+    The best known values come from campaignFile's table, or else from the table of
+    the campaign file that the last `run` into DIR named, when that file is still there.
+    """
     records = list(readRecords(directory).values())
     if not records:
         raise CampaignError(f"{directory / 'runs.jsonl'}: no run records")
+    if campaignFile is None:
+        remembered = directory / CAMPAIGN_FILE_NOTE
+        if remembered.is_file() and Path(remembered.read_text(encoding="utf-8").strip()).is_file():
+            campaignFile = Path(remembered.read_text(encoding="utf-8").strip())
     bestKnown: dict[str, BestKnown] = readCampaign(campaignFile).best_known if campaignFile else {}
     frame = recordFrame(records)
     refs = references(frame, bestKnown)
     table = summary(frame, refs)
     tests = comparisons(frame)
-    note = versionNote(frame)
-    if note:
+    notes = [n for n in (versionNote(frame), beyondProvenNote(frame, refs)) if n]
+    for note in notes:
         print(f"robust-mis-campaign: {note}", file=sys.stderr)
 
     plots: list[Plot] = [performanceProfile(directory, table), boxPlots(directory, frame)]
@@ -134,7 +154,7 @@ def writeReport(directory: Path, campaignFile: Path | None = None) -> None:
 
     md = [f"# Campaign report: {campaigns}", ""]
     md += [f"- {fact}" for fact in facts]
-    if note:
+    for note in notes:
         md += ["", f"> **Warning.** {note}"]
     md += ["", "## Per instance and configuration", "", "References: " + "; ".join(referenceLines) + ".", ""]
     md += [markdownTable(table, SUMMARY_HEADINGS), "", "## Between configurations", "", testNote, ""]
@@ -152,7 +172,7 @@ def writeReport(directory: Path, campaignFile: Path | None = None) -> None:
         f"<h1>{title}</h1>",
         "<ul>" + "".join(f"<li>{html.escape(f)}</li>" for f in facts) + "</ul>",
     ]
-    if note:
+    for note in notes:
         page.append(f'<p class="warning"><strong>Warning.</strong> {html.escape(note)}</p>')
     page += [
         "<h2>Per instance and configuration</h2>",

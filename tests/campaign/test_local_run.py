@@ -46,6 +46,7 @@ def test_runs_every_run_once_then_nothing(demo: Path, program: Path, tmp_path: P
     csv = (out / "runs.csv").read_text().splitlines()
     assert len(csv) == 21 and csv[0].startswith("campaign,config,instance_file,seed,outcome,error,value,")
     assert (out / "parallel.log").read_text().count("\n") == 20  # one job log line per run
+    assert (out / "campaign-file.txt").read_text() == f"{demo.resolve()}\n"
 
     # the same seed gives the same value as the program alone
     one = next(r for r in rows if r["config"] == "tabu" and r["seed"] == 3)

@@ -3,6 +3,7 @@ page as headless Chromium renders it."""
 
 from __future__ import annotations
 
+import hashlib
 import json
 import re
 import shutil
@@ -130,3 +131,23 @@ def test_the_page_renders_its_tables_and_plots_in_chromium(reported: Path, tmp_p
     assert image.shape[:2] == (3000, 1200)
     # the plots' lines and fills give far more colours than text on a white page
     assert len(np.unique(image[:, :, :3].reshape(-1, 3), axis=0)) > 200
+
+
+def test_best_known_values_of_the_campaign_run_into_the_folder(tmp_path: Path) -> None:
+    instance = tmp_path / "a.txt"
+    instance.write_text("2 1 1\ne 0 1\n5 6\n")
+    sha = hashlib.sha256(instance.read_bytes()).hexdigest()
+    (tmp_path / "best.csv").write_text("instance,value,proven\na.txt,11,yes\n")
+    campaign = tmp_path / "c.toml"
+    campaign.write_text('name = "c"\ninstances = ["a.txt"]\nbest_known = "best.csv"\n[configs.x]\n')
+    out = writeRecords(tmp_path / "out", [record("a.txt", sha, "x", s, v, 0.1) for s, v in ((1, 10), (2, 12))])
+    # the file `run` leaves in the folder names the campaign, whose table the report reads
+    (out / "campaign-file.txt").write_text(f"{campaign}\n")
+    result = runTool("report", out)
+    assert result.returncode == 0
+    md = (out / "report.md").read_text()
+    assert "References: a.txt: 11 (proven)." in md
+    note = "A run's value exceeds the proven optimum on a.txt (12 > 11): check the best known table and the runs."
+    assert note in md and note in result.stderr
+    # success counts the runs at or above the reference
+    assert "| a.txt | x | 2 | 0 | 12 | 11 | 1.41421 | 11 | 10 | 11 | -9.09 | 0.00 | 50.00 | 0.1 |" in md
