@@ -137,8 +137,8 @@ def comparisons(frame: pd.DataFrame) -> pd.DataFrame:
     Runs are paired by seed; a seed with a failed run in either is left out. Zero
     differences are dropped (Wilcoxon's own treatment); when every pair ties the
     test is not made (statistic, p and p_holm empty).
-    SciPy computes the exact distribution for fewer than 50 pairs without ties and
-    zeros, and the normal approximation otherwise. The Holm correction runs over
+    SciPy (1.10, Debian 12) computes the exact distribution for at most 50 pairs
+    without a zero difference, and the normal approximation otherwise. The Holm correction runs over
     every test the report made (a pair not tested is no member of the family).
     """
     rows = []
