@@ -151,3 +151,15 @@ def test_best_known_values_of_the_campaign_run_into_the_folder(tmp_path: Path) -
     assert note in md and note in result.stderr
     # success counts the runs at or above the reference
     assert "| a.txt | x | 2 | 0 | 12 | 11 | 1.41421 | 11 | 10 | 11 | -9.09 | 0.00 | 50.00 | 0.1 |" in md
+
+
+def test_a_configuration_whose_runs_all_failed_is_reported_empty(tmp_path: Path) -> None:
+    records = [record("A", SHA_A, "x", s, 10 + s, 0.1) for s in (1, 2, 3)]
+    records += [record("A", SHA_A, "y", s, None, None) for s in (1, 2, 3)]
+    out = writeRecords(tmp_path / "out", records)
+    result = runTool("report", out)
+    assert result.returncode == 0, result.stderr
+    md = (out / "report.md").read_text()
+    assert "| A | y | 3 | 3 | – | – | – | – | – | 13 | – | – | 0.00 | – |" in md
+    assert "No pair of configurations to compare." in md
+    assert all((out / "plots" / p).stat().st_size > 0 for p in ("performance_profile.png", "values_boxplot.png"))
