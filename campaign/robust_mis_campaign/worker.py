@@ -20,6 +20,7 @@ from __future__ import annotations
 import base64
 import json
 import os
+import shutil
 import signal
 import socket
 import subprocess
@@ -66,6 +67,17 @@ def runOnce(spec: dict[str, Any]) -> dict[str, Any]:
     }
     with tempfile.TemporaryDirectory(prefix="robust-mis-run-") as scratch:
         trace = os.path.join(scratch, "trace.csv")
+        running: list[subprocess.Popen[str]] = []
+
+        def stop(signum: int, _frame: object) -> None:
+            for process in running:
+                process.kill()
+                process.wait()
+            shutil.rmtree(scratch, ignore_errors=True)
+            os._exit(128 + signum)
+
+        for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
+            signal.signal(signum, stop)
         try:
             process = subprocess.Popen(
                 programCommand(spec, trace),
@@ -76,14 +88,7 @@ def runOnce(spec: dict[str, Any]) -> dict[str, Any]:
         except OSError as error:
             record["error"] = f"{spec['program']}: {error.strerror}"
             return record
-
-        def stop(signum: int, _frame: object) -> None:
-            process.kill()
-            process.wait()
-            os._exit(128 + signum)
-
-        for signum in (signal.SIGTERM, signal.SIGINT, signal.SIGHUP):
-            signal.signal(signum, stop)
+        running.append(process)
         timeout = float(spec["time_limit"]) + float(spec["grace"])
         try:
             out, err = process.communicate(timeout=timeout)

@@ -91,10 +91,12 @@ def test_stopped_halfway_and_restarted_ends_with_exactly_the_20_records(
     out = tmp_path / "out"
     reference = tmp_path / "reference"
     assert runTool("run", demo, "--out", reference, "--program", program, "--jobs", "2").returncode == 0
-    # one run at a time, so the stop lands mid-campaign
+    # one run at a time, so the stop lands mid-campaign; a SIGKILLed worker leaves its scratch
+    # folder, so the workers make theirs under tmp_path
     process = subprocess.Popen(
         [PYTHON, TOOL, "run", demo, "--out", out, "--program", program, "--jobs", "1"],
         stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, start_new_session=True,
+        env=dict(os.environ, TMPDIR=str(tmp_path)),
     )
     try:
         deadline = time.monotonic() + 120
