@@ -47,6 +47,8 @@ COMPARISON_HEADINGS = {
 
 
 def cell(column: str, value: Any) -> str:
+    """A table cell: shares in percent with two decimals, p-values with four digits, whole
+    values in full, other numbers with six significant digits, a missing one as a dash."""
     if isinstance(value, float) and math.isnan(value):
         return "–"
     if column in ("gap_best", "gap_mean", "success_rate"):
@@ -54,7 +56,7 @@ def cell(column: str, value: Any) -> str:
     if column in ("p", "p_holm"):
         return f"{value:.4g}"
     if isinstance(value, float):
-        return f"{value:.6g}" if value != int(value) or column in ("mean", "std", "mean_time_to_best") else str(int(value))
+        return str(int(value)) if value.is_integer() else f"{value:.6g}"
     return str(value)
 
 
