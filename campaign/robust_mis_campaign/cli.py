@@ -10,7 +10,7 @@ from pathlib import Path
 from .campaign_file import CampaignError, readCampaign
 from .executors import WORKER, Job, relativeTransferPath, runLocal, runSlurm, runSsh
 from .records import CAMPAIGN_FILE_NOTE, FolderInUse, RecordWriter, readRecords, writeCsv
-from .runs import GRACE_SECONDS, checkConfigs, expandRuns, projectVersion, specText, workerSpec
+from .runs import GRACE_SECONDS, checkConfigs, expandRuns, projectVersion, taskText, workerTask
 
 TOOL = "robust-mis-campaign"
 # The program beside the tool in a build tree: build/tools/../src/robust-mis.
@@ -132,11 +132,11 @@ def commandRun(args: argparse.Namespace) -> int:
             paths = (r.instance.path, r.instance.companion or r.instance.path)
             files = tuple(str(f) for f in paths)
             if args.ssh and args.transfer:
-                spec = workerSpec(campaign, r, "./robust-mis", r.instance.path.name, version, args.grace)
+                task = workerTask(campaign, r, "./robust-mis", r.instance.path.name, version, args.grace)
                 files = tuple(relativeTransferPath(f) for f in (*paths, WORKER, program))
             else:
-                spec = workerSpec(campaign, r, str(program), str(r.instance.path), version, args.grace)
-            jobs.append(Job(r.key, specText(spec), files))
+                task = workerTask(campaign, r, str(program), str(r.instance.path), version, args.grace)
+            jobs.append(Job(r.key, taskText(task), files))
         if jobs:
             if args.slurm:
                 runSlurm(jobs, writer, args.block or 1, args.throttle, args.sbatch_arg)

@@ -32,7 +32,7 @@ class Job:
     """One pending run as an executor sees it."""
 
     key: str
-    spec: str  # the worker's argument (runs.specText)
+    task: str  # the worker's argument (runs.taskText)
     # the instance file and its companion (the instance again when it has none); with
     # --ssh --transfer also the worker and the program, as `dir/./name` paths
     files: tuple[str, ...]
@@ -54,7 +54,7 @@ def _runParallel(command: list[str], jobs: list[Job], writer: RecordWriter, inpu
     """
     with open(inputFile, "w", encoding="utf-8") as stream:
         for job in jobs:
-            columns = [job.spec, *job.files]
+            columns = [job.task, *job.files]
             stream.write("\t".join(columns) + "\n")
     with open(inputFile, encoding="utf-8") as table:
         process = subprocess.Popen(command, stdin=table, stdout=subprocess.PIPE, text=True)
@@ -131,8 +131,8 @@ incoming={incoming}
 out="$incoming/task-$SLURM_ARRAY_JOB_ID-$SLURM_ARRAY_TASK_ID.jsonl"
 first=$((SLURM_ARRAY_TASK_ID * {block} + 1))
 last=$((first + {block} - 1))
-sed -n "${{first}},${{last}}p" {specs} | while IFS= read -r spec; do
-  {python} {worker} "$spec" >> "$out"
+sed -n "${{first}},${{last}}p" {taskFile} | while IFS= read -r task; do
+  {python} {worker} "$task" >> "$out"
 done
 """
 
@@ -178,15 +178,15 @@ def runSlurm(
     slurmDir.mkdir(exist_ok=True)
     incoming = directory / INCOMING_DIR
     incoming.mkdir(exist_ok=True)
-    specs = slurmDir / "specs.txt"
-    specs.write_text("".join(job.spec + "\n" for job in jobs), encoding="utf-8")
+    taskFile = slurmDir / "tasks.txt"
+    taskFile.write_text("".join(job.task + "\n" for job in jobs), encoding="utf-8")
     tasks = math.ceil(len(jobs) / block)
     script = slurmDir / "task.sh"
     script.write_text(
         SLURM_SCRIPT.format(
             incoming=shlex.quote(str(incoming)),
             block=block,
-            specs=shlex.quote(str(specs)),
+            taskFile=shlex.quote(str(taskFile)),
             python=PYTHON,
             worker=shlex.quote(str(WORKER)),
         ),

@@ -1,4 +1,4 @@
-"""A campaign expanded into runs, each with its key and the specification its worker reads."""
+"""A campaign expanded into runs, each with its key and the task its worker reads."""
 
 from __future__ import annotations
 
@@ -90,7 +90,7 @@ def checkConfigs(campaign: Campaign, program: Path) -> None:
             raise CampaignError(f"{campaign.file}: configs.{config.name}.args: {reason}")
 
 
-def workerSpec(
+def workerTask(
     campaign: Campaign,
     run: Run,
     program: str,
@@ -114,6 +114,6 @@ def workerSpec(
     }
 
 
-def specText(spec: dict[str, Any]) -> str:
-    """The worker's argument: the specification as base64 of its JSON, which no shell or ssh hop alters."""
-    return base64.urlsafe_b64encode(json.dumps(spec, separators=(",", ":")).encode()).decode()
+def taskText(task: dict[str, Any]) -> str:
+    """The worker's argument: the task as base64 of its JSON, which no shell or ssh hop alters."""
+    return base64.urlsafe_b64encode(json.dumps(task, separators=(",", ":")).encode()).decode()

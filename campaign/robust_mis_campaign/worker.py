@@ -4,7 +4,7 @@
 Standalone on purpose (the standard library only): the ssh executor copies this
 one file to hosts that have nothing else of the campaign tool.
 
-Usage: worker.py SPEC, SPEC being the URL-safe base64 of a JSON object with the keys program, instance,
+Usage: worker.py TASK, TASK being the URL-safe base64 of a JSON object with the keys program, instance,
 args, seed, time_limit, grace and the record's own fields (campaign, config, key,
 instance_file, project_version, project_commit). The record is the program's
 `--json` record with those fields, the configuration's `args`, the host, `outcome` (`ok` or `failed`),
@@ -29,16 +29,16 @@ import tempfile
 from typing import Any
 
 
-def programCommand(spec: dict[str, Any], trace: str) -> list[str]:
+def programCommand(task: dict[str, Any], trace: str) -> list[str]:
     return [
-        spec["program"],
-        *spec["args"],
+        task["program"],
+        *task["args"],
         "--instance",
-        spec["instance"],
+        task["instance"],
         "--seed",
-        str(spec["seed"]),
+        str(task["seed"]),
         "--time-limit",
-        repr(float(spec["time_limit"])),
+        repr(float(task["time_limit"])),
         "--json",
         "--trace",
         trace,
@@ -50,17 +50,17 @@ def lastLine(text: str) -> str:
     return lines[-1] if lines else ""
 
 
-def runOnce(spec: dict[str, Any]) -> dict[str, Any]:
+def runOnce(task: dict[str, Any]) -> dict[str, Any]:
     record: dict[str, Any] = {
-        "campaign": spec["campaign"],
-        "config": spec["config"],
-        "args": spec["args"],
-        "key": spec["key"],
-        "instance_file": spec["instance_file"],
-        "seed": spec["seed"],
+        "campaign": task["campaign"],
+        "config": task["config"],
+        "args": task["args"],
+        "key": task["key"],
+        "instance_file": task["instance_file"],
+        "seed": task["seed"],
         "host": socket.gethostname(),
-        "project_version": spec["project_version"],
-        "project_commit": spec["project_commit"],
+        "project_version": task["project_version"],
+        "project_commit": task["project_commit"],
         "outcome": "failed",
         "error": None,
         "exit_status": None,
@@ -80,16 +80,16 @@ def runOnce(spec: dict[str, Any]) -> dict[str, Any]:
             signal.signal(signum, stop)
         try:
             process = subprocess.Popen(
-                programCommand(spec, trace),
+                programCommand(task, trace),
                 stdout=subprocess.PIPE,
                 stderr=subprocess.PIPE,
                 text=True,
             )
         except OSError as error:
-            record["error"] = f"{spec['program']}: {error.strerror}"
+            record["error"] = f"{task['program']}: {error.strerror}"
             return record
         running.append(process)
-        timeout = float(spec["time_limit"]) + float(spec["grace"])
+        timeout = float(task["time_limit"]) + float(task["grace"])
         try:
             out, err = process.communicate(timeout=timeout)
         except subprocess.TimeoutExpired:
@@ -124,7 +124,7 @@ def runOnce(spec: dict[str, Any]) -> dict[str, Any]:
 
 def main() -> int:
     if len(sys.argv) != 2:
-        print("usage: worker.py SPEC", file=sys.stderr)
+        print("usage: worker.py TASK", file=sys.stderr)
         return 2
     record = runOnce(json.loads(base64.urlsafe_b64decode(sys.argv[1])))
     sys.stdout.write(json.dumps(record, separators=(",", ":")) + "\n")
