@@ -2,15 +2,22 @@
 BUILD_DIR ?= build
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 PACKAGES := cmake make g++ libgtest-dev libbenchmark-dev libcli11-dev nlohmann-json3-dev libssl-dev libeigen3-dev
+# The campaign tool (tools/robust-mis-campaign) and its tests: Debian's Python with its
+# analysis packages, GNU parallel, a Slurm cluster and an sshd the tests start, and Chromium.
+CAMPAIGN_PACKAGES := python3 python3-tomli python3-pandas python3-scipy python3-matplotlib python3-pytest \
+	parallel rsync openssh-client openssh-server slurm-wlm munge chromium
 ARGS ?=
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps configure build run test bench fuzz lint format format-check clean
+.PHONY: all deps campaign-deps configure build run test bench fuzz lint format format-check clean
 
 all: build
 
 deps:
 	@scripts/ensure-packages.sh $(PACKAGES)
+
+campaign-deps:
+	@scripts/ensure-packages.sh $(CAMPAIGN_PACKAGES)
 
 configure: deps
 	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -23,7 +30,7 @@ run: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target robust-mis
 	@cd data && ../$(BUILD_DIR)/src/robust-mis $(ARGS)
 
-test: build
+test: build campaign-deps
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 bench: deps

@@ -1,0 +1,1 @@
+"""Campaigns of robust-mis runs: instances x seeds x configurations, their records and report."""

@@ -1,0 +1,171 @@
+"""The run records of a campaign: DIR/runs.jsonl (the truth), DIR/runs.csv (the same rows) and traces.
+
+Each record is one JSON object on one line, appended and flushed as soon as its run
+ends, so an interrupted campaign keeps every finished run. A line cut short by a
+kill is dropped when the file is next opened. Records are keyed by
+`<instance SHA-256>/<configuration>/<seed>`; when a key appears twice the later
+line wins.
+"""
+
+from __future__ import annotations
+
+import csv
+import fcntl
+import json
+import os
+from pathlib import Path
+from typing import Any, Iterable
+
+RUNS_FILE = "runs.jsonl"
+CSV_FILE = "runs.csv"
+TRACE_DIR = "traces"
+INCOMING_DIR = "incoming"
+# the absolute path of the campaign file the last `run` read, for the report's best known values
+CAMPAIGN_FILE_NOTE = "campaign-file.txt"
+# The CSV's leading columns; the program's fields follow in their record order.
+LEADING_COLUMNS = (
+    "campaign",
+    "config",
+    "instance_file",
+    "seed",
+    "outcome",
+    "error",
+    "value",
+    "status",
+    "best_seconds",
+    "wall_seconds",
+    "host",
+    "project_version",
+    "project_commit",
+    "exit_status",
+    "key",
+    "trace",
+)
+
+
+def runKey(instanceSha256: str, config: str, seed: int) -> str:
+    return f"{instanceSha256}/{config}/{seed}"
+
+
+def traceName(key: str) -> str:
+    return key.replace("/", "-") + ".csv"
+
+
+def readRecords(directory: Path) -> dict[str, dict[str, Any]]:
+    """The records of DIR/runs.jsonl by key, in file order; a cut or malformed line is skipped."""
+    records: dict[str, dict[str, Any]] = {}
+    path = directory / RUNS_FILE
+    if not path.exists():
+        return records
+    with open(path, encoding="utf-8") as stream:
+        for line in stream:
+            try:
+                record = json.loads(line)
+            except ValueError:
+                continue
+            if isinstance(record, dict) and isinstance(record.get("key"), str):
+                records.pop(record["key"], None)
+                records[record["key"]] = record
+    return records
+
+
+class FolderInUse(Exception):
+    """Another `run` holds the folder's records."""
+
+
+class RecordWriter:
+    """Appends records to DIR/runs.jsonl, writing each one's trace to DIR/traces/.
+
+    It holds a lock on DIR/.lock while open, so two campaigns never append to the
+    same records at once: a second writer raises FolderInUse.
+    """
+
+    def __init__(self, directory: Path) -> None:
+        self.directory = directory
+        (directory / TRACE_DIR).mkdir(parents=True, exist_ok=True)
+        self.lock = open(directory / ".lock", "w")
+        try:
+            fcntl.flock(self.lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
+        except BlockingIOError:
+            self.lock.close()
+            raise FolderInUse(f"{directory}: in use by another run of a campaign") from None
+        path = directory / RUNS_FILE
+        self._cutPartialLine(path)
+        self.stream = open(path, "a", encoding="utf-8")
+
+    @staticmethod
+    def _cutPartialLine(path: Path) -> None:
+        # A kill during a write leaves a line without its end; the next record must not join it.
+        if not path.exists() or path.stat().st_size == 0:
+            return
+        with open(path, "rb+") as stream:
+            data = stream.read()
+            if not data.endswith(b"\n"):
+                stream.truncate(data.rfind(b"\n") + 1)
+
+    def add(self, record: dict[str, Any]) -> dict[str, Any]:
+        trace = record.pop("trace_csv", None)
+        record["trace"] = None
+        if trace:
+            name = traceName(record["key"])
+            (self.directory / TRACE_DIR / name).write_text(trace, encoding="utf-8")
+            record["trace"] = f"{TRACE_DIR}/{name}"
+        self.stream.write(json.dumps(record, separators=(",", ":")) + "\n")
+        self.stream.flush()
+        os.fsync(self.stream.fileno())
+        return record
+
+    def addLine(self, line: str) -> dict[str, Any] | None:
+        """Adds a worker's output line; returns the record, or None for a line that is none."""
+        try:
+            record = json.loads(line)
+        except ValueError:
+            return None
+        if not isinstance(record, dict) or not isinstance(record.get("key"), str):
+            return None
+        return self.add(record)
+
+    def mergeIncoming(self) -> int:
+        """Moves the records that batch tasks left in DIR/incoming/ into runs.jsonl; returns how many."""
+        incoming = self.directory / INCOMING_DIR
+        count = 0
+        if not incoming.is_dir():
+            return 0
+        for path in sorted(incoming.glob("*.jsonl")):
+            with open(path, encoding="utf-8") as stream:
+                for line in stream:
+                    if self.addLine(line) is not None:
+                        count += 1
+            path.unlink()
+        return count
+
+    def close(self) -> None:
+        self.stream.close()
+        self.lock.close()
+
+
+def csvCell(value: Any) -> Any:
+    if isinstance(value, list):
+        return " ".join(str(v) for v in value)
+    if value is None:
+        return ""
+    if isinstance(value, bool):
+        return "true" if value else "false"
+    return value
+
+
+def writeCsv(directory: Path, records: Iterable[dict[str, Any]]) -> None:
+    """Writes DIR/runs.csv: one row per record, lists as blank-separated items, null as empty."""
+    rows = list(records)
+    columns = list(LEADING_COLUMNS)
+    for record in rows:
+        for field in record:
+            if field not in columns:
+                columns.append(field)
+    temporary = directory / (CSV_FILE + ".tmp")
+    with open(temporary, "w", newline="", encoding="utf-8") as stream:
+        writer = csv.DictWriter(stream, fieldnames=columns)
+        writer.writeheader()
+        for record in rows:
+            writer.writerow({c: csvCell(record.get(c)) for c in columns})
+    os.replace(temporary, directory / CSV_FILE)
