@@ -75,6 +75,7 @@ struct ProgramOptions {
   std::optional<std::string> solutionFile;  // --output
   std::optional<std::string> traceFile;
   bool log = false;
+  GraphInput graphInput;  // --format, --weights
 };
 
 // The run's seed and where it came from.
@@ -374,7 +375,7 @@ int run(const ProgramOptions& options, std::ostream& out, std::ostream& err) {
   if (seed.fromClock && !options.json) {
     err << kProgramName << ": seed " << seed.value << '\n';
   }
-  const Graph graph(options.instance);
+  const Graph graph = options.graphInput.load(options.instance);
   if (options.exportLp) return exportLp(graph, *options.exportLp, out);
   installStopSignalHandlers();
   if (exact) return solveExactly(options, graph, seed, started, out, err);
@@ -430,6 +431,7 @@ int runProgram(int argc, const char* const* argv, std::ostream& out, std::ostrea
     CLI::Option* instance = addText(app, "--instance", options.instance,
                                     "Instance file (default " + std::string(kDefaultInstance) + ")")
                                 ->type_name("FILE");
+    addGraphInput(app, options.graphInput);
     CLI::Option* solutions = addText(app, "--solutions", options.solutions,
                                      "Companion file of per-scenario solutions (default\n"
                                      "G_standard_solutions_<instance file name> beside the\n"
