@@ -12,10 +12,10 @@
 #include "formats/edge_list.h"
 #include "formats/graph_format.h"
 #include "formats/graph_parts.h"
-#include "formats/instance_text.h"
 #include "formats/metis.h"
 #include "formats/weight_rows.h"
 #include "model/input_error.h"
+#include "model/random_instance.h"
 #include "model/text_file.h"
 
 namespace {
@@ -114,7 +114,8 @@ int main(int argc, char** argv) {
                 refuse(
                     "the graph holds no weights, which the instance format needs; "
                     "give them with --weights FILE");
-              text = robust_mis::instanceText(parts);
+              text =
+                  robust_mis::instanceText(parts.vertexCount, parts.edges, parts.scenarioWeights);
               break;
             case robust_mis::GraphFormat::kDimacs:
               if (k > 1 && !separate) {

@@ -1,5 +1,6 @@
 #include "formats/dimacs.h"
 
+#include <algorithm>
 #include <limits>
 #include <optional>
 
@@ -119,6 +120,7 @@ GraphParts readDimacs(std::string_view text, const std::string& fileName) {
     }
     parts.scenarioWeights.push_back(std::move(weights));
   }
+  std::sort(parts.edges.begin(), parts.edges.end());
   return parts;
 }
 

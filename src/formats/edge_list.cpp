@@ -46,6 +46,7 @@ GraphParts readEdgeList(std::string_view text, const std::string& fileName) {
     largest = std::max(largest, edge.second);
   }
   parts.vertexCount = largest + 1;
+  std::sort(parts.edges.begin(), parts.edges.end());
   return parts;
 }
 

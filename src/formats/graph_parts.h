@@ -14,8 +14,8 @@ using Edge = std::pair<std::int32_t, std::int32_t>;
 
 // A graph as the graph formats hold it, before it becomes an instance: its
 // vertex count, its distinct edges and the weight rows the file gave (none
-// for a file without weights). The readers keep the edges in the order the
-// file first names them.
+// for a file without weights). The readers give the edges in ascending order
+// of (u, v).
 struct GraphParts {
   std::int32_t vertexCount = 0;
   std::vector<Edge> edges;

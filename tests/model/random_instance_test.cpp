@@ -78,9 +78,20 @@ TEST(RandomInstance, RefusesShapesTheLoaderWouldNotAccept) {
       {{4, -1, 1, 1, 1, 1}, "the edge count -1 is outside 0..6 for 4 vertices"},
       {{4, 0, 0, 1, 1, 1}, "the scenario count 0 is below 1"},
       {{4, 0, 1, 5, 4, 1}, "the smallest weight 5 is above the largest, 4"},
-      {{1000, 0, 10, -300000, 1, 1},
-       "weights up to 300000 over 1000 vertices and 10 scenarios could sum beyond the 32-bit "
-       "range that the loader accepts"},
+      // Weights that could sum beyond 32 bits but are drawn within them are
+      // made (below); weights drawn beyond, or bound to be, are refused.
+      {{1000, 0, 10, -500000, 1, 1},
+       "the absolute values of the weights drawn sum to 2516992579, beyond 2147483647 (2^31 - 1, "
+       "the instance reader's limit on the sum of all absolute weights, so that every sum of "
+       "weights fits in 32 bits) by 369508932"},
+      {{3000, 0, 10, 100000, 200000, 1},
+       "the 30000 weights (3000 vertices x 10 scenarios), each at least 100000 in absolute "
+       "value, sum to at least 3000000000, beyond 2147483647 (2^31 - 1, the instance reader's "
+       "limit on the sum of all absolute weights, so that every sum of weights fits in 32 bits) "
+       "by 852516353"},
+      {{4, 0, 65537, 1, 1, 1},
+       "the scenario count 65537 is above 65536, the largest the "
+       "instance reader accepts"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

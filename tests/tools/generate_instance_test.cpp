@@ -40,7 +40,9 @@ TEST(GenerateInstanceTool, WritesTheGeneratorsTextToOutputOrFile) {
 TEST(GenerateInstanceTool, RejectsBadArgumentsWithAMessage) {
   testing::expectCommandCases(
       kTool, {
-                 {"--vertices 4", 2, "generate-instance: --edges is required"},
+                 {"--vertices 4", 2,
+                  "generate-instance: one of --edges, --density, --average-degree, --radius or "
+                  "--graph is required"},
                  {"--vertices 4 --edges 7", 2,
                   "generate-instance: the edge count 7 is outside 0..6 for 4 vertices\n"
                   "Run with --help for more information.\n"},
