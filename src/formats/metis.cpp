@@ -88,6 +88,14 @@ GraphParts readMetis(std::string_view text, const std::string& fileName) {
   const std::int64_t m =
       readWholeItem(header[1], 0, kMaxEdgeCount, "the edge count M", fileName, headerLine);
   const LineLayout layout = readHeaderLayout(header, fileName, headerLine);
+  // A vertex line takes at least its line end (the last one nothing): a
+  // count the rest cannot hold is refused before the matrix is allocated.
+  const auto available = static_cast<std::int64_t>(lines.remaining());
+  if (n > available + 1) {
+    throw InputError(fileName, headerLine,
+                     "the header announces " + std::to_string(n) + " vertex lines, but only " +
+                         std::to_string(available) + " bytes follow it");
+  }
   parts.vertexCount = static_cast<std::int32_t>(n);
   const auto k = static_cast<std::size_t>(layout.weightCount);
   parts.scenarioWeights.assign(k, std::vector<std::int32_t>(static_cast<std::size_t>(n), 0));

@@ -23,11 +23,12 @@ namespace robust_mis {
 // Every edge appears in the lines of both its ends, as METIS requires; M
 // counts each edge once. readMetis throws InputError naming the file, the line
 // and the fault: a malformed header, N, M or NCON beyond kMaxVertexCount,
-// kMaxEdgeCount or kMaxScenarioCount, an item that is not an integer, a weight
-// outside 32 bits, too few items for the weights, a neighbour outside 1..N,
-// a vertex listed as its own neighbour or twice on one line, an edge listed at
-// one end only, fewer or more vertex lines than N, a count of edges other
-// than M.
+// kMaxEdgeCount or kMaxScenarioCount, more vertex lines than the rest of
+// the file can hold (a line takes at least its line end), an item that is not
+// an integer, a weight outside 32 bits, too few items for the weights, a
+// neighbour outside 1..N, a vertex listed as its own neighbour or twice on
+// one line, an edge listed at one end only, fewer or more vertex lines than
+// N, a count of edges other than M.
 GraphParts readMetis(std::string_view text, const std::string& fileName);
 
 // The graph in METIS format: "N M 10 K" and, per vertex, its K weights (one
