@@ -169,10 +169,14 @@ struct RunWatchers {
 // A companion file that cannot be opened stops the search with the system's
 // own message; this adds what the file is and the ways on.
 std::string companionHelp(const ProgramOptions& options, const std::string& companion) {
+  // The graph is read for the companion as for the run.
+  const GraphInput& input = options.graphInput;
+  const std::string reading = (input.format.empty() ? "" : " --format " + input.format) +
+                              (input.weights.empty() ? "" : " --weights " + input.weights);
   return "this is the companion file of " + options.instance +
          ": one precomputed solution per scenario, which seeds the search. Build it with\n"
          "  build-companion " +
-         options.instance + " --output " + companion +
+         options.instance + reading + " --output " + companion +
          "\nor run with --solutions none to seed the search without it.";
 }
 // Writes the robust MILP of the instance in LP format; nothing is searched.
