@@ -63,21 +63,29 @@ GraphParts readGraphParts(std::string_view text, GraphFormat format, const std::
 }
 
 Graph readGraph(const std::string& fileName, GraphFormat format, const std::string& weightsFile) {
-  if (format == GraphFormat::kInstance && weightsFile.empty()) return Graph(fileName);
-  GraphParts parts = format == GraphFormat::kInstance
-                         ? GraphParts{}
-                         : readGraphParts(readTextFile(fileName), format, fileName);
-  Graph instance;
   if (format == GraphFormat::kInstance) {
+    Graph instance(fileName);
+    if (weightsFile.empty()) return instance;
     // The instance keeps its records (self-joins, repeats); only its weights
-    // change.
-    instance = Graph(fileName);
-    parts.vertexCount = instance.vertexCount;
+    // change, checked as the reader checks its own.
+    GraphParts weights;
+    weights.vertexCount = instance.vertexCount;
+    weights.scenarioWeights =
+        readWeightRows(readTextFile(weightsFile), weightsFile, instance.vertexCount);
+    Graph weighed = assembleGraph(weights, weightsFile);
+    instance.scenarioCount = weighed.scenarioCount;
+    instance.scenarioWeights = std::move(weighed.scenarioWeights);
+    instance.totalWeight = std::move(weighed.totalWeight);
+    return instance;
   }
+  GraphParts parts = readGraphParts(readTextFile(fileName), format, fileName);
   if (!weightsFile.empty()) {
-    const std::optional<std::int32_t> count =
-        format == GraphFormat::kEdgeList ? std::nullopt : std::optional(parts.vertexCount);
-    parts.scenarioWeights = readWeightRows(readTextFile(weightsFile), weightsFile, count);
+    // An edge list does not know its vertices past the largest it names: the
+    // rows' length does.
+    const bool rowsCount = format == GraphFormat::kEdgeList;
+    parts.scenarioWeights =
+        readWeightRows(readTextFile(weightsFile), weightsFile,
+                       rowsCount ? std::nullopt : std::optional(parts.vertexCount));
     const auto rowLength = static_cast<std::int32_t>(parts.scenarioWeights.front().size());
     if (rowLength < parts.vertexCount) {
       throw InputError(weightsFile, "the weight rows hold " + std::to_string(rowLength) +
@@ -86,18 +94,7 @@ Graph readGraph(const std::string& fileName, GraphFormat format, const std::stri
     }
     parts.vertexCount = rowLength;
   }
-  if (format != GraphFormat::kInstance) return assembleGraph(parts, fileName);
-
-  // The instance's graph with the weights file's rows, checked as the
-  // reader checks its own.
-  GraphParts weightsOnly;
-  weightsOnly.vertexCount = instance.vertexCount;
-  weightsOnly.scenarioWeights = std::move(parts.scenarioWeights);
-  Graph weighed = assembleGraph(weightsOnly, weightsFile);
-  instance.scenarioCount = weighed.scenarioCount;
-  instance.scenarioWeights = std::move(weighed.scenarioWeights);
-  instance.totalWeight = std::move(weighed.totalWeight);
-  return instance;
+  return assembleGraph(parts, fileName);
 }
 
 }  // namespace robust_mis
