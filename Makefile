@@ -41,7 +41,8 @@ bench: deps
 # Builds the libFuzzer targets with clang in a build directory of their own and
 # runs each for FUZZ_SECONDS.
 FUZZ_SECONDS ?= 60
-FUZZ_TARGETS := instance_reader_fuzzer companion_reader_fuzzer search_fuzzer exact_fuzzer
+FUZZ_TARGETS := instance_reader_fuzzer companion_reader_fuzzer search_fuzzer exact_fuzzer \
+	dimacs_reader_fuzzer metis_reader_fuzzer edge_list_reader_fuzzer weight_rows_reader_fuzzer
 fuzz:
 	@scripts/ensure-packages.sh $(PACKAGES) clang libclang-rt-14-dev
 	@CC=clang CXX=clang++ cmake -S . -B $(BUILD_DIR)-fuzz -DCMAKE_BUILD_TYPE=Release \

@@ -6,13 +6,14 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 declare -A allowed=(
   [model]="model"
+  [formats]="model formats"
   [construct]="model construct"
   [operators]="model construct operators"
   [population]="model construct operators population"
   [search]="model construct operators population search"
   [exact]="model construct operators population exact"
   [methods]="model construct operators population search exact methods"
-  [app]="model construct operators population search exact methods app"
+  [app]="model formats construct operators population search exact methods app"
 )
 status=0
 for folder in src/*/; do

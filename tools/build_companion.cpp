@@ -46,6 +46,7 @@ std::string companionLine(std::int32_t s, const robust_mis::VertexList& vertices
 
 int main(int argc, char** argv) {
   std::string instance;
+  robust_mis::GraphInput graphInput;
   std::string output(robust_mis::kStandardOutputName);
   double timeLimit = 0;
   bool log = false;
@@ -71,6 +72,7 @@ int main(int argc, char** argv) {
         robust_mis::addText(app, "INSTANCE", instance, "The instance file")
             ->type_name("")
             ->required();
+        robust_mis::addGraphInput(app, graphInput);
         robust_mis::addText(app, "--output", output,
                             "Write to FILE; - (the default) is standard\noutput")
             ->type_name("FILE");
@@ -94,7 +96,7 @@ int main(int argc, char** argv) {
           // Progress lines go to a person: by default only when standard error
           // is a terminal.
           if (logOption->count() == 0) log = isatty(STDERR_FILENO) == 1;
-          const robust_mis::Graph graph(instance);
+          const robust_mis::Graph graph = graphInput.load(instance);
           robust_mis::installStopSignalHandlers();
           const std::atomic<bool>& stop = robust_mis::stopRequest();
           std::ostringstream text;

@@ -175,8 +175,7 @@ std::string firstFault(const robust_mis::Graph& graph, const std::vector<std::in
 }
 
 // The report on standard output; returns the exit status, 0 for a valid set.
-int check(const std::string& instance, const std::string& solution) {
-  const robust_mis::Graph graph(instance);
+int check(const robust_mis::Graph& graph, const std::string& solution) {
   const ClaimedSet set = readClaimedSet(solution);
   std::ostringstream out;
   out << "vertices: " << set.vertices.size() << '\n';
@@ -230,6 +229,7 @@ int check(const std::string& instance, const std::string& solution) {
 
 int main(int argc, char** argv) {
   std::string instance;
+  robust_mis::GraphInput graphInput;
   std::string solution;
   return robust_mis::runCommandLine(
       "check-solution", argc, argv, std::cout, std::cerr,
@@ -270,6 +270,7 @@ int main(int argc, char** argv) {
                             "The solution file, or the program's\n--print-solution output")
             ->type_name("")
             ->required();
-        return [&] { return check(instance, solution); };
+        robust_mis::addGraphInput(app, graphInput);
+        return [&] { return check(graphInput.load(instance), solution); };
       });
 }

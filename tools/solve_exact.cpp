@@ -19,6 +19,7 @@ int main(int argc, char** argv) {
   using robust_mis::addFlag;
   using robust_mis::addWholeNumber;
   std::string instance;
+  robust_mis::GraphInput graphInput;
   robust_mis::ExactOptions options;
   options.timeLimitSeconds = 0;
   options.localSearchSeed = 1;
@@ -40,6 +41,7 @@ int main(int argc, char** argv) {
         robust_mis::addText(app, "INSTANCE", instance, "The instance file")
             ->type_name("")
             ->required();
+        robust_mis::addGraphInput(app, graphInput);
         CLI::Option* timeLimit =
             robust_mis::addSeconds(app, "--time-limit", options.timeLimitSeconds,
                                    "Stop after S seconds (decimal; 0, the default, is\n"
@@ -71,7 +73,7 @@ int main(int argc, char** argv) {
           robust_mis::refuseUnused(*exportOption,
                                    {timeLimit, scenarioOption, seed, rounds, print, canonical});
           if (scenarioOption->count() != 0) options.scenarios.push_back(scenario);
-          const robust_mis::Graph graph(instance);
+          const robust_mis::Graph graph = graphInput.load(instance);
           if (exportOption->count() != 0) {
             robust_mis::writeOutputFile(exportLp, std::cout, [&graph](std::ostream& lp) {
               robust_mis::writeRobustLp(graph, lp);

@@ -5,6 +5,8 @@
 #include <new>
 #include <ostream>
 
+#include "formats/graph_format.h"
+
 namespace robust_mis {
 
 std::string numberFaultMessage(std::string_view text, NumberFault fault, const std::string& range) {
@@ -54,6 +56,31 @@ CLI::Option* addText(CLI::App& app, const std::string& name, std::string& target
 CLI::Option* addFlag(CLI::App& app, const std::string& name, bool& target,
                      const std::string& help) {
   return app.add_flag(name, target, help)->multi_option_policy(CLI::MultiOptionPolicy::Throw);
+}
+
+Graph GraphInput::load(const std::string& fileName) const {
+  const std::optional<GraphFormat> named = graphFormatNamed(format);
+  return readGraph(fileName, named ? *named : graphFormatOf(fileName), weights);
+}
+
+void addGraphInput(CLI::App& app, GraphInput& input) {
+  CLI::Validator known(
+      [](const std::string& name) -> std::string {
+        if (graphFormatNamed(name)) return "";
+        return "\"" + name + "\" is not a graph format (" + kGraphFormatNames + ")";
+      },
+      "");
+  addText(app, "--format", input.format,
+          "Format of the graph file: instance, dimacs, metis or\n"
+          "edge-list (default: by its extension: .clq .dimacs .col\n"
+          "DIMACS, .graph .metis METIS, .edges .el an edge list,\n"
+          "any other the instance format)")
+      ->type_name("NAME")
+      ->check(known);
+  addText(app, "--weights", input.weights,
+          "Weights file: one scenario's weights a line, replacing\n"
+          "any the graph file holds")
+      ->type_name("FILE");
 }
 
 void refuseUnused(const CLI::Option& mode, std::initializer_list<const CLI::Option*> unused) {

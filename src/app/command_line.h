@@ -21,6 +21,7 @@
 #include <string_view>
 
 #include "app/decimal_number.h"
+#include "model/graph.h"
 
 namespace robust_mis {
 
@@ -72,6 +73,21 @@ CLI::Option* addText(CLI::App& app, const std::string& name, std::string& target
 
 // Adds a flag, stored in `target`.
 CLI::Option* addFlag(CLI::App& app, const std::string& name, bool& target, const std::string& help);
+
+// How a graph file is read, as --format and --weights give it: the format by
+// name (empty: by the file's extension, see graphFormatOf) and a weights file
+// whose rows replace the graph file's weights (empty: none).
+struct GraphInput {
+  std::string format;
+  std::string weights;
+
+  // The instance read from `fileName` (see readGraph); throws InputError.
+  Graph load(const std::string& fileName) const;
+};
+
+// Adds --format NAME (one of instance, dimacs, metis, edge-list; another
+// name is a usage error) and --weights FILE, stored in `input`.
+void addGraphInput(CLI::App& app, GraphInput& input);
 
 // Throws UsageError "<option>: not used with <mode>" for the first of `unused`
 // given on the command line when `mode` is: a mode's options are refused

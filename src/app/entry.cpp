@@ -75,6 +75,7 @@ struct ProgramOptions {
   std::optional<std::string> solutionFile;  // --output
   std::optional<std::string> traceFile;
   bool log = false;
+  GraphInput graphInput;  // --format, --weights
 };
 
 // The run's seed and where it came from.
@@ -168,10 +169,14 @@ struct RunWatchers {
 // A companion file that cannot be opened stops the search with the system's
 // own message; this adds what the file is and the ways on.
 std::string companionHelp(const ProgramOptions& options, const std::string& companion) {
+  // The graph is read for the companion as for the run.
+  const GraphInput& input = options.graphInput;
+  const std::string reading = (input.format.empty() ? "" : " --format " + input.format) +
+                              (input.weights.empty() ? "" : " --weights " + input.weights);
   return "this is the companion file of " + options.instance +
          ": one precomputed solution per scenario, which seeds the search. Build it with\n"
          "  build-companion " +
-         options.instance + " --output " + companion +
+         options.instance + reading + " --output " + companion +
          "\nor run with --solutions none to seed the search without it.";
 }
 // Writes the robust MILP of the instance in LP format; nothing is searched.
@@ -380,7 +385,7 @@ int run(const ProgramOptions& options, std::ostream& out, std::ostream& err) {
   if (seed.fromClock && !options.json) {
     err << kProgramName << ": seed " << seed.value << '\n';
   }
-  const Graph graph(options.instance);
+  const Graph graph = options.graphInput.load(options.instance);
   if (options.exportLp) return exportLp(graph, *options.exportLp, out);
   installStopSignalHandlers();
   if (exact) return solveExactly(options, graph, seed, started, out, err);
@@ -436,6 +441,7 @@ int runProgram(int argc, const char* const* argv, std::ostream& out, std::ostrea
     CLI::Option* instance = addText(app, "--instance", options.instance,
                                     "Instance file (default " + std::string(kDefaultInstance) + ")")
                                 ->type_name("FILE");
+    addGraphInput(app, options.graphInput);
     CLI::Option* solutions = addText(app, "--solutions", options.solutions,
                                      "Companion file of per-scenario solutions (default\n"
                                      "G_standard_solutions_<instance file name> beside the\n"

@@ -1,11 +1,24 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <utility>
+#include <vector>
+
+#include "model/split_mix64.h"
 
 namespace robust_mis {
 
-// The shape of a uniform random instance.
+// How the weights of a random instance are drawn (see randomWeights).
+enum class WeightModel { kUniform, kDeviation, kClusters, kCorrelated };
+
+// The side of the grid on which the points of a random geometric graph lie:
+// coordinates are whole numbers 0..kGeometricGrid - 1, the unit square's side
+// being kGeometricGrid, so that distances are compared exactly.
+inline constexpr std::int64_t kGeometricGrid = std::int64_t{1} << 20;
+
+// The shape of a random instance.
 struct InstanceShape {
   std::int32_t vertexCount = 0;
   std::int32_t edgeCount = 0;
@@ -15,28 +28,74 @@ struct InstanceShape {
   std::uint64_t seed = 1;
 };
 
+// How the graph and the weights of a random instance are drawn; the default
+// is the uniform instance: edgeCount uniform edges, uniform weights.
+struct InstanceModel {
+  // A random geometric graph, points joined within this distance in grid
+  // units, in place of edgeCount uniform edges.
+  std::optional<std::int64_t> geometricRadius;
+  WeightModel weightModel = WeightModel::kUniform;
+  // kDeviation and kCorrelated: the largest deviation from the nominal
+  // weight, in percent of it, 0..100.
+  std::int32_t deviationPercent = 10;
+  // kClusters: the high range, and the share of weights drawn from it, in
+  // percent, 0..100 (the others come from minWeight..maxWeight).
+  std::int32_t highMinWeight = 0;
+  std::int32_t highMaxWeight = 0;
+  std::int32_t highSharePercent = 50;
+};
+
 // Throws std::invalid_argument with a sentence naming the value when the shape
 // cannot be made into an instance that the loader accepts: a vertex count
-// outside 0..kMaxVertexCount, an edge count outside 0..n(n-1)/2, a scenario
-// count below 1, minWeight above maxWeight, or a weight range whose largest
-// absolute value times n times k leaves the 32-bit range.
-void checkInstanceShape(const InstanceShape& shape);
+// outside 0..kMaxVertexCount, an edge count outside 0..n(n-1)/2 (for uniform
+// edges), a geometric radius below 0, a scenario count outside
+// 1..kMaxScenarioCount, an empty weight range, a deviation or share outside
+// 0..100, more weights than the loader's file size limit holds, or weights
+// whose absolute values, each the smallest the model can draw, already sum
+// beyond 2^31 - 1 (the loader's limit; the message says by how much).
+void checkInstanceShape(const InstanceShape& shape, const InstanceModel& model = {});
 
-// The text of a uniform random instance in the instance file format:
-//   "n m k\n", then m lines "e u v\n" with u < v, then k lines of n weights
-//   separated by single blanks.
-// The graph has exactly m distinct edges and no self-joins, drawn uniformly
-// among all graphs with m edges; each weight is uniform in minWeight..maxWeight.
-//
-// Draws, all from one SplitMix64 seeded with `seed`:
-//   1. the edges by Floyd's sampling of m distinct pair indices out of
-//      N = n(n-1)/2: for j = N - m .. N - 1, t = below(j + 1); take t, or j when
-//      t is taken already. Pair index p stands for the pair (u, v), u < v, at
-//      position p of the row-major list (0,1), (0,2), .., (0,n-1), (1,2), ..
-//      The edges are written in ascending pair index;
-//   2. the weights, scenario 0 first and vertex 0 first within a scenario:
-//      minWeight + below(maxWeight - minWeight + 1).
-// The same shape gives the same bytes on every machine. Checks the shape first.
-std::string randomInstanceText(const InstanceShape& shape);
+// Draws the edges {u, v}, u < v, in ascending order of (u, v), from `random`:
+//  - uniform (no geometricRadius): exactly edgeCount distinct edges by
+//    Floyd's sampling of pair indices out of N = n(n-1)/2: for j = N - m ..
+//    N - 1, t = below(j + 1); take t, or j when t is taken already. Pair index
+//    p stands for the pair (u, v), u < v, at position p of the row-major list
+//    (0,1), (0,2), .., (0,n-1), (1,2), ..;
+//  - geometric: for each vertex in turn its point (x, y) = (below(G),
+//    below(G)), G = kGeometricGrid; u and v are joined when
+//    (xu - xv)^2 + (yu - yv)^2 <= radius^2. Throws std::invalid_argument when
+//    the graph has more than kMaxEdgeCount edges.
+std::vector<std::pair<std::int32_t, std::int32_t>> randomEdges(const InstanceShape& shape,
+                                                               const InstanceModel& model,
+                                                               SplitMix64& random);
+
+// Draws shape.scenarioCount rows (the shape's weight range, the model's
+// other parameters) of `vertexCount` weights from `random`,
+// scenario 0 first and vertex 0 first within a scenario; U(a, b) stands for
+// a + below(b - a + 1), and [A, B] for [minWeight, maxWeight]:
+//  - kUniform: each weight U(A, B);
+//  - kDeviation: first a nominal weight c(v) = U(A, B) for every vertex; then
+//    each weight c(v) + trunc(c(v) * d / 100), d = U(-P, P), P the deviation;
+//  - kCorrelated: nominal weights as for kDeviation; then per scenario a
+//    common factor f = U(-P, P), and each weight c(v) + trunc(c(v) * (f + e)
+//    / 200), e = U(-P, P): within P percent of c(v), half of it shared;
+//  - kClusters: each weight from the high range, U(highMin, highMax), when
+//    below(100) < the high share, else U(A, B).
+// Throws std::invalid_argument when the absolute values drawn sum beyond
+// 2^31 - 1, the loader's limit, saying by how much.
+std::vector<std::vector<std::int32_t>> randomWeights(const InstanceShape& shape,
+                                                     const InstanceModel& model,
+                                                     std::int32_t vertexCount, SplitMix64& random);
+
+// The text of an instance in the instance file format: "n m k\n", then m
+// lines "e u v\n", then k lines of n weights separated by single blanks.
+std::string instanceText(std::int32_t vertexCount,
+                         const std::vector<std::pair<std::int32_t, std::int32_t>>& edges,
+                         const std::vector<std::vector<std::int32_t>>& scenarioWeights);
+
+// The text of a random instance: the shape checked, then from one SplitMix64
+// seeded with `seed` the edges (randomEdges), then the weights
+// (randomWeights). The same shape gives the same bytes on every machine.
+std::string randomInstanceText(const InstanceShape& shape, const InstanceModel& model = {});
 
 }  // namespace robust_mis

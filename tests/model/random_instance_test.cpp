@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <bit>
+#include <cstdlib>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "model/text_file.h"
 #include "test_support.h"
@@ -68,6 +71,97 @@ TEST(RandomInstance, HasExactlyTheEdgesAskedForAndWeightsInRange) {
   }
 }
 
+// The nominal weights the deviation and correlated models draw first: the
+// weights' first n draws after the graph's (here none, as the models are
+// handed a fresh generator).
+std::vector<std::int64_t> nominalWeights(const InstanceShape& shape) {
+  SplitMix64 random(shape.seed);
+  std::vector<std::int64_t> nominal;
+  const auto span = static_cast<std::uint64_t>(shape.maxWeight - shape.minWeight + 1);
+  for (std::int32_t v = 0; v < shape.vertexCount; ++v) {
+    nominal.push_back(shape.minWeight + static_cast<std::int64_t>(random.below(span)));
+  }
+  return nominal;
+}
+
+TEST(RandomInstance, DeviationModelsStayWithinTheirShareOfTheNominalWeight) {
+  const InstanceShape shape{200, 0, 6, 10, 1000, 7};
+  for (const WeightModel kind : {WeightModel::kDeviation, WeightModel::kCorrelated}) {
+    for (const std::int32_t percent : {0, 10, 50}) {
+      SCOPED_TRACE(std::to_string(static_cast<int>(kind)) + ", " + std::to_string(percent) + "%");
+      InstanceModel model;
+      model.weightModel = kind;
+      model.deviationPercent = percent;
+      SplitMix64 random(shape.seed);
+      const auto rows = randomWeights(shape, model, shape.vertexCount, random);
+      const std::vector<std::int64_t> nominal = nominalWeights(shape);
+      ASSERT_EQ(rows.size(), 6u);
+      std::int64_t largestDeviation = 0;
+      for (const auto& row : rows) {
+        for (std::size_t v = 0; v < row.size(); ++v) {
+          const std::int64_t deviation = std::llabs(row[v] - nominal[v]);
+          EXPECT_LE(deviation * 100, nominal[v] * percent) << "vertex " << v;
+          largestDeviation = std::max(largestDeviation, deviation * 100 / nominal[v]);
+        }
+      }
+      // The bound is nearly reached: the deviations spread over the range.
+      EXPECT_GE(largestDeviation, percent * 8 / 10);
+    }
+  }
+}
+
+TEST(RandomInstance, ClusterWeightsComeFromTheTwoRangesInTheirShare) {
+  const InstanceShape shape{500, 0, 4, 1, 20, 3};
+  for (const std::int32_t share : {0, 30, 100}) {
+    SCOPED_TRACE(share);
+    InstanceModel model;
+    model.weightModel = WeightModel::kClusters;
+    model.highMinWeight = 80;
+    model.highMaxWeight = 100;
+    model.highSharePercent = share;
+    SplitMix64 random(shape.seed);
+    std::int32_t high = 0;
+    for (const auto& row : randomWeights(shape, model, shape.vertexCount, random)) {
+      for (const std::int32_t w : row) {
+        EXPECT_TRUE((w >= 1 && w <= 20) || (w >= 80 && w <= 100)) << w;
+        high += w >= 80 ? 1 : 0;
+      }
+    }
+    // 2000 weights: the share within 4 points (some 5 standard deviations).
+    EXPECT_NEAR(high / 20.0, share, 4.0);
+  }
+}
+
+TEST(RandomInstance, GeometricEdgesJoinExactlyThePointsWithinTheRadius) {
+  const InstanceShape shape{150, 0, 1, 1, 1, 9};
+  InstanceModel model;
+  model.geometricRadius = kGeometricGrid / 8;
+  SplitMix64 random(shape.seed);
+  const auto edges = randomEdges(shape, model, random);
+  // The points, drawn x then y per vertex.
+  SplitMix64 points(shape.seed);
+  std::vector<std::int64_t> x;
+  std::vector<std::int64_t> y;
+  for (std::int32_t v = 0; v < shape.vertexCount; ++v) {
+    x.push_back(static_cast<std::int64_t>(points.below(kGeometricGrid)));
+    y.push_back(static_cast<std::int64_t>(points.below(kGeometricGrid)));
+  }
+  std::vector<std::pair<std::int32_t, std::int32_t>> within;
+  for (std::int32_t u = 0; u < shape.vertexCount; ++u) {
+    for (std::int32_t v = u + 1; v < shape.vertexCount; ++v) {
+      const std::int64_t dx = x[u] - x[v];
+      const std::int64_t dy = y[u] - y[v];
+      if (dx * dx + dy * dy <= *model.geometricRadius * *model.geometricRadius) {
+        within.emplace_back(u, v);
+      }
+    }
+  }
+  EXPECT_EQ(edges, within);
+  // About pi r^2 of the pairs, less at the square's edges: some 4%.
+  EXPECT_GT(edges.size(), 150u * 149 / 2 * 3 / 100);
+  EXPECT_LT(edges.size(), 150u * 149 / 2 * 5 / 100);
+}
+
 TEST(RandomInstance, RefusesShapesTheLoaderWouldNotAccept) {
   struct Case {
     InstanceShape shape;
@@ -78,9 +172,20 @@ TEST(RandomInstance, RefusesShapesTheLoaderWouldNotAccept) {
       {{4, -1, 1, 1, 1, 1}, "the edge count -1 is outside 0..6 for 4 vertices"},
       {{4, 0, 0, 1, 1, 1}, "the scenario count 0 is below 1"},
       {{4, 0, 1, 5, 4, 1}, "the smallest weight 5 is above the largest, 4"},
-      {{1000, 0, 10, -300000, 1, 1},
-       "weights up to 300000 over 1000 vertices and 10 scenarios could sum beyond the 32-bit "
-       "range that the loader accepts"},
+      // Weights that could sum beyond 32 bits but are drawn within them are
+      // made (below); weights drawn beyond, or bound to be, are refused.
+      {{1000, 0, 10, -500000, 1, 1},
+       "the absolute values of the weights drawn sum to 2516992579, beyond 2147483647 (2^31 - 1, "
+       "the instance reader's limit on the sum of all absolute weights, so that every sum of "
+       "weights fits in 32 bits) by 369508932"},
+      {{3000, 0, 10, 100000, 200000, 1},
+       "the 30000 weights (3000 vertices x 10 scenarios), each at least 100000 in absolute "
+       "value, sum to at least 3000000000, beyond 2147483647 (2^31 - 1, the instance reader's "
+       "limit on the sum of all absolute weights, so that every sum of weights fits in 32 bits) "
+       "by 852516353"},
+      {{4, 0, 65537, 1, 1, 1},
+       "the scenario count 65537 is above 65536, the largest the "
+       "instance reader accepts"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.message);

@@ -37,24 +37,84 @@ TEST(GenerateInstanceTool, WritesTheGeneratorsTextToOutputOrFile) {
             randomInstanceText({9, 5, 1, -10, 100, 10}));
 }
 
+TEST(GenerateInstanceTool, DrawsTheEdgeCountOfADensityOrAnAverageDegree) {
+  struct Case {
+    const char* arguments;
+    const char* header;
+  } cases[] = {
+      // 0.25 x 190 pairs = 47.5, rounded half away from zero.
+      {"--vertices 20 --density 0.25", "20 48 1"},
+      {"--vertices 20 --density 1", "20 190 1"},
+      {"--vertices 20 --average-degree 3", "20 30 1"},
+      {"--vertices 20 --average-degree 2.5 --scenarios 2", "20 25 2"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const auto result = runCommand(kTool + " " + c.arguments);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(result.out.substr(0, result.out.find('\n')), c.header);
+  }
+  // The same edges as --edges with that count: the draws are the same.
+  EXPECT_EQ(runCommand(kTool + " --vertices 20 --density 0.25 --seed 4").out,
+            randomInstanceText({20, 48, 1, 1, 100, 4}));
+}
+
+TEST(GenerateInstanceTool, TakesTheGraphOfAFileAndDrawsItsWeights) {
+  const TempDir dir;
+  const std::string graph = dir.write("g.edges", "0 1\n1 2\n# a path\n");
+  const auto result =
+      runCommand(kTool + " --graph " + graph + " --scenarios 2 --max-weight 9 --seed 3");
+  ASSERT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out.substr(0, result.out.find("\n", result.out.find("e 1 2"))),
+            "3 2 2\ne 0 1\ne 1 2");
+  EXPECT_EQ(runCommand(kTool + " --graph " + graph + " --format metis").err.substr(0, 40),
+            "generate-instance: " + graph.substr(0, 21));
+}
+
 TEST(GenerateInstanceTool, RejectsBadArgumentsWithAMessage) {
   testing::expectCommandCases(
-      kTool, {
-                 {"--vertices 4", 2, "generate-instance: --edges is required"},
-                 {"--vertices 4 --edges 7", 2,
-                  "generate-instance: the edge count 7 is outside 0..6 for 4 vertices\n"
-                  "Run with --help for more information.\n"},
-                 {"--vertices 4 --edges x", 2,
-                  "--edges: \"x\" is not a whole number (decimal digits only)"},
-                 {"--vertices 65537 --edges 0", 2, "65537"},
-                 {"--vertices 4 --edges 2 --min-weight -2147483649", 2,
-                  "--min-weight: \"-2147483649\" is out of range -2147483648..2147483647"},
-                 {"--vertices 4 --edges 2 --colour red", 2, "not expected: red --colour"},
-                 {"stray --vertices 4 --edges 2", 2, "not expected: stray"},
-                 {"--vertices 4 --edges 2 --edges 3", 2, "--edges: At Most 1 required"},
-                 {"--vertices 4 --edges 2 --output /nonexistent/dir/x.txt", 1,
-                  "generate-instance: /nonexistent/dir/x.txt: cannot write the file\n"},
-             });
+      kTool,
+      {
+          {"--vertices 4", 2,
+           "generate-instance: one of --edges, --density, --average-degree, --radius or "
+           "--graph is required"},
+          {"--vertices 4 --edges 7", 2,
+           "generate-instance: the edge count 7 is outside 0..6 for 4 vertices\n"
+           "Run with --help for more information.\n"},
+          {"--vertices 4 --edges x", 2,
+           "--edges: \"x\" is not a whole number (decimal digits only)"},
+          {"--vertices 65537 --edges 0", 2, "65537"},
+          {"--vertices 4 --edges 2 --min-weight -2147483649", 2,
+           "--min-weight: \"-2147483649\" is out of range -2147483648..2147483647"},
+          {"--vertices 4 --edges 2 --colour red", 2, "not expected: red --colour"},
+          {"stray --vertices 4 --edges 2", 2, "not expected: stray"},
+          {"--vertices 4 --edges 2 --edges 3", 2, "--edges: At Most 1 required"},
+          {"--vertices 4 --edges 2 --density 0.5", 2,
+           "give only one of --edges, --density, --average-degree, --radius and --graph"},
+          {"--vertices 4 --density 1.5", 2, "--density: \"1.5\" is out of range 0..1"},
+          {"--vertices 4 --radius x", 2,
+           "--radius: \"x\" is not a decimal number (digits, at most one point)"},
+          {"--vertices 4 --edges 2 --model gauss", 2, "--model: \"gauss\" is not a weight model"},
+          {"--vertices 4 --edges 2 --model clusters --high-min 5", 2,
+           "--model clusters needs --high-min and --high-max"},
+          {"--vertices 4 --edges 2 --high-share 5", 2,
+           "--high-share: used only with --model clusters"},
+          {"--vertices 4 --edges 2 --deviation 101 --model deviation", 2,
+           "--deviation: \"101\" is out of range 0..100"},
+          {"--graph x.edges --vertices 3", 2, "--vertices: not used with --graph"},
+          {"--edges 2", 2, "--vertices is required"},
+          // 3000 x 10 weights of up to 100000 sum to some 1.5 x 10^9 (made);
+          // twice that is beyond the reader's limit, by the amount named.
+          {"--vertices 3000 --edges 0 --scenarios 10 --max-weight 200000", 2,
+           "sum to 2980810799, beyond 2147483647 (2^31 - 1, the instance reader's limit "
+           "on the sum of all absolute weights, so that every sum of weights fits in 32 "
+           "bits) by 833327152"},
+          {"--vertices 4 --edges 2 --output /nonexistent/dir/x.txt", 1,
+           "generate-instance: /nonexistent/dir/x.txt: cannot write the file\n"},
+      });
+  const auto large =
+      runCommand(kTool + " --vertices 3000 --edges 0 --scenarios 10 --max-weight 100000");
+  EXPECT_EQ(large.status, 0) << large.err;
 }
 
 }  // namespace

@@ -28,6 +28,7 @@ TEST(EveryProgram, HelpAnywherePrintsTheHelpAndSucceeds) {
   const std::string companion = ROBUST_MIS_BUILD_COMPANION;
   const std::string solve = ROBUST_MIS_SOLVE_EXACT;
   const std::string check = ROBUST_MIS_CHECK_SOLUTION;
+  const std::string convert = ROBUST_MIS_CONVERT_INSTANCE;
   const HelpCase cases[] = {
       {program, "robust-mis", "--help", "--export-lp FILE"},
       {program, "robust-mis", "-h", "--time-limit S"},
@@ -46,6 +47,10 @@ TEST(EveryProgram, HelpAnywherePrintsTheHelpAndSucceeds) {
       {solve, "solve-exact", "--export-lp - --seed 2 -h", "--rounds N"},
       {check, "check-solution", "--help", "SOLUTION"},
       {check, "check-solution", "just-one -h", "INSTANCE"},
+      {check, "check-solution", "--format dot -h", "--weights FILE"},
+      {convert, "convert-instance", "--help", "--weights-output FILE"},
+      {convert, "convert-instance", "in --to dot -h", "--to NAME"},
+      {program, "robust-mis", "--format dot --help", "--format NAME"},
   };
   for (const HelpCase& c : cases) {
     SCOPED_TRACE(c.name + " " + c.arguments);
@@ -69,6 +74,7 @@ TEST(EveryProgram, VersionNamesTheProgram) {
       {ROBUST_MIS_BUILD_COMPANION, "build-companion"},
       {ROBUST_MIS_SOLVE_EXACT, "solve-exact"},
       {ROBUST_MIS_CHECK_SOLUTION, "check-solution"},
+      {ROBUST_MIS_CONVERT_INSTANCE, "convert-instance"},
   };
   for (const auto& p : programs) {
     for (const std::string arguments : {"--version", "--version --seed x", "--seed -1 --version"}) {
