@@ -43,6 +43,10 @@ struct RunReport {
   std::vector<std::int32_t> bindingScenarios;
   std::optional<std::int64_t> bound;  // the exact solver only
   std::optional<double> gap;
+  // Where the exact solver's bound comes from (see ExactResult): the sum of
+  // the positive weights, and the clique-cover bound at the root.
+  std::optional<std::int64_t> sumBound;
+  std::optional<std::int64_t> rootBound;
 
   // The counts and the times. Generations for the search, nodes for the
   // exact solver; the other is empty.

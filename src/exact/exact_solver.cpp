@@ -379,6 +379,9 @@ class SolveReporter {
     result.bestNode = nodes;
     tell(ExactProgress::Event::kImprovement, nodes);
   }
+  // No set left is worth more than `bound` or the best so far.
+  void tighten(std::int64_t bound) { bound_ = std::min(bound_, std::max(best_, bound)); }
+  std::int64_t bound() const { return bound_; }
   void tick(std::uint64_t nodes) {
     if (!observer_) return;
     const auto now = std::chrono::steady_clock::now();
@@ -449,10 +452,12 @@ ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
     reporter.start(value);
     result.bestSeconds = watch.seconds();
   };
+  result.sumBound = sumBound;
+  result.rootBound = sumBound;
   const auto endOfSetUp = [&](VertexList vertices, std::int64_t value, std::int64_t bound) {
     result.vertices = std::move(vertices);
     result.value = value;
-    result.bound = std::max(value, bound);
+    result.bound = std::max(value, std::min(bound, result.rootBound));
     result.status = watch.status();
     result.seconds = watch.seconds();
     reporter.end(result);
@@ -486,10 +491,20 @@ ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
   // Improvements are reported while the search runs; the canonical tie
   // breaking of step 6 finds no better set.
   search.onBetterSet([&](std::int64_t value) { reporter.improved(value, search.nodes(), result); });
-  watch.onCheck([&](std::uint64_t nodes) { reporter.tick(nodes); });
   const std::vector<std::uint64_t> all = allVertices(problem);
   std::vector<std::int64_t> baseSums(static_cast<std::size_t>(weightings.count));
   weightings.weigh(problem.fixedSums.data(), baseSums.data());
+  result.rootBound = std::min(sumBound, search.coverBound(all.data(), baseSums.data(), stopped));
+  reporter.tighten(result.rootBound);
+  if (watch.fired()) return endWithIncumbent();
+  // While the search is under way (its phases included, not the canonical
+  // tie breaking, whose searches have a floor of their own), each check tells
+  // the bound of what it has left open.
+  bool searching = true;
+  watch.onCheck([&](std::uint64_t nodes) {
+    if (searching) reporter.tighten(search.openBound());
+    reporter.tick(nodes);
+  });
   // From the root, or on from where the last run was cut short; a better set
   // found becomes the incumbent.
   const auto runBranchAndBound = [&](StopWatch& until, bool resume) {
@@ -516,11 +531,12 @@ ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
   result.status = end.outcome.complete          ? ExactStatus::kOptimal
                   : watch.fired(search.nodes()) ? watch.status()
                                                 : ExactStatus::kTimeLimit;
+  searching = false;
   result.bound = incumbent.value;
   if (!end.outcome.complete) {
-    result.bound =
-        std::max(incumbent.value,
-                 std::min({end.outcome.bound, end.spectral.value_or(end.outcome.bound), sumBound}));
+    result.bound = std::max(incumbent.value,
+                            std::min({end.outcome.bound, end.spectral.value_or(end.outcome.bound),
+                                      sumBound, reporter.bound()}));
   }
 
   // 6. The canonical one among the optimal sets.

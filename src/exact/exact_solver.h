@@ -23,7 +23,9 @@ struct ExactProgress {
   double seconds = 0;  // since solveExact began
   std::uint64_t nodes = 0;
   std::int64_t best = 0;
-  // No set is worth more: the sum bound at first, the result's at the end.
+  // No set is worth more: the sum bound at first, then the root's clique-cover
+  // bound, then, at each tick of the branch and bound, the largest bound of
+  // the parts it has left open; the result's at the end. It never rises.
   std::int64_t bound = 0;
 };
 
@@ -82,6 +84,14 @@ struct ExactResult {
   VertexList vertices;
   // No independent set has a larger robust value. Equals `value` when optimal.
   std::int64_t bound = 0;
+  // Where the bound comes from: the smallest over the chosen scenarios of the
+  // sum of their positive weights (`sumBound`), and the clique-cover bound of
+  // the root of the branch and bound, complete covers of the whole reduced
+  // instance under every weighting, before any branching (`rootBound`; the
+  // sum bound when the solve stopped before it, and never above it). `bound`
+  // is at most both.
+  std::int64_t sumBound = 0;
+  std::int64_t rootBound = 0;
   ExactStatus status = ExactStatus::kOptimal;
   // Branch-and-bound nodes visited (canonical tie-breaking included).
   std::uint64_t nodes = 0;
@@ -125,8 +135,9 @@ double relativeGap(std::int64_t value, std::int64_t bound);
 //   5. When the limit, the flag or the node limit ends the search, the bound
 //      is the smallest valid one at hand: the open parts of the search,
 //      refined best first for a moment (at most 2 s or 5% of the time
-//      searched), and the eigenvalue bound when there is one. The value is
-//      then the incumbent's.
+//      searched), the eigenvalue bound when there is one, the root bound and
+//      the bound last told to the observer. The value is then the
+//      incumbent's.
 //   6. With canonicalTies, the canonical optimal set.
 //
 // The set-up (the sum bound, the start lists and seeds, the reduction, the
