@@ -62,6 +62,7 @@ std::string runRecordLine(const RunReport& report) {
   record["gap"] = orNull(report.gap);
   record["sum_bound"] = orNull(report.sumBound);
   record["root_bound"] = orNull(report.rootBound);
+  record["reduced_bound"] = orNull(report.reducedBound);
   record["generations"] = orNull(report.generations);
   record["nodes"] = orNull(report.nodes);
   record["evaluations"] = orNull(report.evaluations);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 
 #include "model/bit_row.h"
 
@@ -25,8 +26,9 @@ class Reducer {
     }
   }
 
-  void run() {
-    while (!queue_.empty()) {
+  void run(const std::function<bool()>& shouldStop) {
+    for (std::uint64_t visits = 0; !queue_.empty(); ++visits) {
+      if ((visits & 63) == 0 && shouldStop()) return;
       const std::int32_t v = queue_.front();
       queue_.pop_front();
       queued_[static_cast<std::size_t>(v)] = 0;
@@ -135,8 +137,13 @@ class Reducer {
 }  // namespace
 
 ProblemReduction reduceProblem(const RobustProblem& problem) {
+  return reduceProblem(problem, [] { return false; });
+}
+
+ProblemReduction reduceProblem(const RobustProblem& problem,
+                               const std::function<bool()>& shouldStop) {
   Reducer reducer(problem);
-  reducer.run();
+  reducer.run(shouldStop);
 
   ProblemReduction reduction;
   RobustProblem& reduced = reduction.problem;

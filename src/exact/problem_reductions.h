@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <vector>
 
 #include "exact/robust_problem.h"
@@ -42,6 +43,11 @@ struct ProblemReduction {
 // Costs, per visit of a vertex v, its degree times the scenarios and the
 // words of a row; each removal visits the neighbours again.
 ProblemReduction reduceProblem(const RobustProblem& problem);
+
+// The same, asking `shouldStop` before every 64th visit; once it says yes the
+// rules applied so far make the result, which is as sound, only larger.
+ProblemReduction reduceProblem(const RobustProblem& problem,
+                               const std::function<bool()>& shouldStop);
 
 // A set of `reduction.problem` in the numbering of the problem reduced,
 // with the vertices fixed by the reduction, ascending.

@@ -99,6 +99,7 @@ TEST(RunRecord, OfAFixedSearchRunFieldByField) {
   EXPECT_TRUE(record["gap"].is_null());
   EXPECT_TRUE(record["sum_bound"].is_null());
   EXPECT_TRUE(record["root_bound"].is_null());
+  EXPECT_TRUE(record["reduced_bound"].is_null());
   EXPECT_TRUE(record["nodes"].is_null());
   EXPECT_TRUE(record["best_node"].is_null());
   // The budget counts a mutation as one more generation.
@@ -163,7 +164,8 @@ TEST(RunRecord, OfAnExactRunCarriesTheBoundAndTheNodes) {
   EXPECT_EQ(record["bound"], record["value"]);
   EXPECT_EQ(record["gap"], 0.0);
   // The bound's story: no scenario's positive weights sum to less than the
-  // sum bound, the root's cover lies between it and the optimum.
+  // sum bound; the root's cover, then the reduced root's, lie between it and
+  // the optimum.
   std::int64_t sumBound = std::numeric_limits<std::int64_t>::max();
   for (const auto& weights : graph.scenarioWeights) {
     std::int64_t positive = 0;
@@ -172,7 +174,8 @@ TEST(RunRecord, OfAnExactRunCarriesTheBoundAndTheNodes) {
   }
   EXPECT_EQ(record["sum_bound"], sumBound);
   EXPECT_LE(record["root_bound"].get<std::int64_t>(), sumBound);
-  EXPECT_GE(record["root_bound"].get<std::int64_t>(), record["bound"].get<std::int64_t>());
+  EXPECT_GE(record["root_bound"].get<std::int64_t>(), record["reduced_bound"].get<std::int64_t>());
+  EXPECT_GE(record["reduced_bound"].get<std::int64_t>(), record["bound"].get<std::int64_t>());
   EXPECT_TRUE(record["generations"].is_null());
   EXPECT_GE(record["nodes"].get<std::int64_t>(), 1);
   EXPECT_LE(record["best_node"].get<std::int64_t>(), record["nodes"].get<std::int64_t>());

@@ -208,7 +208,9 @@ TEST(ExactSolver, BoundAtANodeLimitIsNeverBelowTheOptimum) {
     EXPECT_GE(cut.bound, full.value);
     EXPECT_EQ(cut.sumBound, full.sumBound);
     EXPECT_EQ(cut.rootBound, full.rootBound);
-    EXPECT_LE(cut.bound, cut.rootBound);
+    EXPECT_EQ(cut.reducedBound, full.reducedBound);
+    EXPECT_LE(cut.reducedBound, cut.rootBound);
+    EXPECT_LE(cut.bound, cut.reducedBound);
     ASSERT_FALSE(told.empty());
     EXPECT_TRUE(std::is_sorted(told.rbegin(), told.rend()));
     EXPECT_GE(told.back(), full.value);
