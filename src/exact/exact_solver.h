@@ -152,8 +152,9 @@ double relativeGap(std::int64_t value, std::int64_t bound);
 //
 // The set-up (the sum bound, the start lists and seeds, the reductions, the
 // weightings, the search's tables and the root bounds) checks the time limit
-// and the flag too: every 64 vertices, rows or visits, before each greedy
-// seed, before each weighting's cover of the root and between its stages.
+// and the flag too: every 64 vertices or rows, at every visit of a vertex by
+// the reductions, before each greedy seed, before each weighting's cover of
+// the root and between its stages.
 // When they end the solve there, the result is the best set known by then (the
 // first incumbent once it exists; before it, the best start list or seed, or
 // the empty set, in original numbers), with no node searched. Its bound is the

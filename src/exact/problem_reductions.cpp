@@ -27,8 +27,10 @@ class Reducer {
   }
 
   void run(const std::function<bool()>& shouldStop) {
-    for (std::uint64_t visits = 0; !queue_.empty(); ++visits) {
-      if ((visits & 63) == 0 && shouldStop()) return;
+    // A visit may cost a row per neighbour: on the largest graphs far more
+    // than the clock's reading, so the question comes before each.
+    while (!queue_.empty()) {
+      if (shouldStop()) return;
       const std::int32_t v = queue_.front();
       queue_.pop_front();
       queued_[static_cast<std::size_t>(v)] = 0;

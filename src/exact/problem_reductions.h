@@ -44,8 +44,8 @@ struct ProblemReduction {
 // words of a row; each removal visits the neighbours again.
 ProblemReduction reduceProblem(const RobustProblem& problem);
 
-// The same, asking `shouldStop` before every 64th visit; once it says yes the
-// rules applied so far make the result, which is as sound, only larger.
+// The same, asking `shouldStop` before every visit; once it says yes the rules
+// applied so far make the result, which is as sound, only larger.
 ProblemReduction reduceProblem(const RobustProblem& problem,
                                const std::function<bool()>& shouldStop);
 

@@ -148,5 +148,24 @@ TEST(ProblemReductions, KeepTheOptimumOnRandomSmallGraphs) {
   EXPECT_GT(removed, 0u);
 }
 
+TEST(ProblemReductions, StoppedPartWayKeepWhatTheyDidAndTheOptimum) {
+  const Graph graph = graphFromText(randomInstanceText({24, 20, 2, 1, 20, 5}));
+  const std::int64_t optimum = bruteForce(graph, allScenarios(graph)).optimum;
+  const RobustProblem problem = makeRobustProblem(graph, {});
+  const auto all = static_cast<std::size_t>(problem.vertexCount);
+  std::size_t before = all + 1;
+  for (const std::int32_t at : {1, 2, 5, 12}) {
+    SCOPED_TRACE("stop at question " + std::to_string(at));
+    std::int32_t asked = 0;
+    const ProblemReduction reduction = reduceProblem(problem, [&] { return ++asked == at; });
+    EXPECT_EQ(asked, at);
+    const auto left = static_cast<std::size_t>(reduction.problem.vertexCount);
+    EXPECT_LE(left, before);
+    before = left;
+    EXPECT_EQ(problemOptimum(reduction.problem).value, optimum);
+  }
+  EXPECT_LT(before, all);
+}
+
 }  // namespace
 }  // namespace robust_mis
