@@ -519,12 +519,12 @@ ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
   result.rootBound = std::min(sumBound, whole->rootBound(stopped));
   reporter.tighten(result.rootBound);
   if (watch.fired()) return endWithIncumbent();
-  const ProblemReduction reduction = reduceProblem(problem, stopped);
+  std::optional<ProblemReduction> reduction = reduceProblem(problem, stopped);
   if (watch.fired()) return endWithIncumbent();
   std::optional<ProblemSearch> smaller;
-  if (reduction.problem.vertexCount < problem.vertexCount) {
-    if (std::optional<Weightings> weighted = makeWeightings(reduction.problem, stopped)) {
-      smaller.emplace(reduction.problem, std::move(*weighted));
+  if (reduction->changed()) {
+    if (std::optional<Weightings> weighted = makeWeightings(reduction->problem, stopped)) {
+      smaller.emplace(reduction->problem, std::move(*weighted));
     }
     if (!smaller || watch.fired()) return endWithIncumbent();
     result.reducedBound = std::min(result.rootBound, smaller->rootBound(stopped));
@@ -537,12 +537,16 @@ ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
   // for, which step 6 finds on the whole problem whatever set the search
   // found; otherwise on the whole problem, whose search order decides which
   // optimal set is returned.
+  // A reduction that is not searched is let go: it is a copy of the problem.
   const bool searchReduced = options.canonicalTies && smaller.has_value();
-  if (!searchReduced) smaller.reset();
+  if (!searchReduced) {
+    smaller.reset();
+    reduction.reset();
+  }
   ProblemSearch& searched = searchReduced ? *smaller : *whole;
   RobustBranchAndBound& search = searched.search;
   const auto inProblem = [&](const std::vector<std::int32_t>& set) {
-    return searchReduced ? expandedSet(reduction, set) : set;
+    return searchReduced ? expandedSet(*reduction, set) : set;
   };
   // Improvements are reported while the search runs; the canonical tie
   // breaking of step 6 finds no better set.

@@ -163,6 +163,10 @@ ProblemReduction reduceProblem(const RobustProblem& problem,
     }
   }
 
+  if (!reduction.changed()) {
+    reduction.fromVertex.clear();
+    return reduction;
+  }
   reduced.vertexCount = static_cast<std::int32_t>(reduction.fromVertex.size());
   reduced.scenarioCount = problem.scenarioCount;
   reduced.words = bits::wordsFor(reduced.vertexCount);
@@ -199,7 +203,7 @@ std::vector<std::int32_t> expandedSet(const ProblemReduction& reduction,
                                       const std::vector<std::int32_t>& set) {
   std::vector<std::int32_t> expanded = reduction.fixed;
   for (const std::int32_t v : set) {
-    expanded.push_back(reduction.fromVertex[static_cast<std::size_t>(v)]);
+    expanded.push_back(reduction.changed() ? reduction.fromVertex[static_cast<std::size_t>(v)] : v);
   }
   std::sort(expanded.begin(), expanded.end());
   return expanded;

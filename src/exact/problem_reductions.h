@@ -38,6 +38,10 @@ struct ProblemReduction {
   // removed, ascending.
   std::vector<std::int32_t> fixed;
   std::vector<std::int32_t> removed;
+
+  // Whether a rule applied. When none did, `problem` and `fromVertex` are left
+  // empty rather than a copy: the problem reduced is its own reduction.
+  bool changed() const { return !fixed.empty() || !removed.empty(); }
 };
 
 // Costs, per visit of a vertex v, its degree times the scenarios and the
@@ -50,7 +54,8 @@ ProblemReduction reduceProblem(const RobustProblem& problem,
                                const std::function<bool()>& shouldStop);
 
 // A set of `reduction.problem` in the numbering of the problem reduced,
-// with the vertices fixed by the reduction, ascending.
+// with the vertices fixed by the reduction, ascending; the set itself, sorted,
+// when no rule applied.
 std::vector<std::int32_t> expandedSet(const ProblemReduction& reduction,
                                       const std::vector<std::int32_t>& set);
 

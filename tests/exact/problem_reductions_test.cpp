@@ -57,6 +57,12 @@ ProblemOptimum problemOptimum(const RobustProblem& problem) {
   return best;
 }
 
+// The problem a reduction leaves: its own, or the one reduced when no rule
+// applied.
+const RobustProblem& leftOf(const ProblemReduction& reduction, const RobustProblem& problem) {
+  return reduction.changed() ? reduction.problem : problem;
+}
+
 std::vector<std::int32_t> sorted(std::vector<std::int32_t> list) {
   std::sort(list.begin(), list.end());
   return list;
@@ -100,9 +106,10 @@ TEST(ProblemReductions, EachRuleFiresWhereItHoldsInEveryScenarioAndNowhereElse) 
     for (const std::int32_t v : reduction.removed) {
       removed.push_back(problem.originalVertex[static_cast<std::size_t>(v)]);
     }
-    EXPECT_EQ(reduction.problem.fixedVertices, c.fixed);
+    const RobustProblem& left = leftOf(reduction, problem);
+    EXPECT_EQ(left.fixedVertices, c.fixed);
     EXPECT_EQ(sorted(removed), c.removed);
-    EXPECT_EQ(sorted(reduction.problem.originalVertex), c.kept);
+    EXPECT_EQ(sorted(left.originalVertex), c.kept);
   }
 }
 
@@ -133,12 +140,13 @@ TEST(ProblemReductions, KeepTheOptimumOnRandomSmallGraphs) {
       const ProblemReduction reduction = reduceProblem(problem);
       fixed += reduction.fixed.size();
       removed += reduction.removed.size();
-      EXPECT_EQ(static_cast<std::size_t>(reduction.problem.vertexCount) + reduction.fixed.size() +
+      const RobustProblem& left = leftOf(reduction, problem);
+      EXPECT_EQ(static_cast<std::size_t>(left.vertexCount) + reduction.fixed.size() +
                     reduction.removed.size(),
                 static_cast<std::size_t>(problem.vertexCount));
-      const ProblemOptimum best = problemOptimum(reduction.problem);
+      const ProblemOptimum best = problemOptimum(left);
       EXPECT_EQ(best.value, optimum);
-      const VertexList mapped = originalSet(reduction.problem, best.set);
+      const VertexList mapped = originalSet(left, best.set);
       EXPECT_EQ(originalSet(problem, expandedSet(reduction, best.set)), mapped);
       EXPECT_TRUE(isIndependentSet(graph, mapped));
       EXPECT_EQ(robustValueOf(graph, mapped, allScenarios(graph)), optimum);
@@ -159,10 +167,11 @@ TEST(ProblemReductions, StoppedPartWayKeepWhatTheyDidAndTheOptimum) {
     std::int32_t asked = 0;
     const ProblemReduction reduction = reduceProblem(problem, [&] { return ++asked == at; });
     EXPECT_EQ(asked, at);
-    const auto left = static_cast<std::size_t>(reduction.problem.vertexCount);
+    const RobustProblem& reduced = leftOf(reduction, problem);
+    const auto left = static_cast<std::size_t>(reduced.vertexCount);
     EXPECT_LE(left, before);
     before = left;
-    EXPECT_EQ(problemOptimum(reduction.problem).value, optimum);
+    EXPECT_EQ(problemOptimum(reduced).value, optimum);
   }
   EXPECT_LT(before, all);
 }
