@@ -24,8 +24,9 @@ struct ExactProgress {
   std::uint64_t nodes = 0;
   std::int64_t best = 0;
   // No set is worth more: the sum bound at first, then the root's clique-cover
-  // bound, then, at each tick of the branch and bound, the largest bound of
-  // the parts it has left open; the result's at the end. It never rises.
+  // bounds (of the whole and of the reduced instance), then, at each tick of
+  // the branch and bound, the largest bound of the parts it has left open; the
+  // result's at the end. It never rises.
   std::int64_t bound = 0;
 };
 
