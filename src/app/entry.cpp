@@ -222,6 +222,9 @@ int solveExactly(const ProgramOptions& options, const Graph& graph, const RunSee
   report.status = exactStatusName(result.status);
   report.bound = result.bound;
   report.gap = relativeGap(result);
+  report.sumBound = result.sumBound;
+  report.rootBound = result.rootBound;
+  report.reducedBound = result.reducedBound;
   report.nodes = static_cast<std::int64_t>(result.nodes);
   report.bestSeconds = result.bestSeconds;
   report.bestAt = static_cast<std::int64_t>(result.bestNode);

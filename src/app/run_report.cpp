@@ -60,6 +60,9 @@ std::string runRecordLine(const RunReport& report) {
   record["binding_scenarios"] = report.bindingScenarios;
   record["bound"] = orNull(report.bound);
   record["gap"] = orNull(report.gap);
+  record["sum_bound"] = orNull(report.sumBound);
+  record["root_bound"] = orNull(report.rootBound);
+  record["reduced_bound"] = orNull(report.reducedBound);
   record["generations"] = orNull(report.generations);
   record["nodes"] = orNull(report.nodes);
   record["evaluations"] = orNull(report.evaluations);

@@ -43,6 +43,12 @@ struct RunReport {
   std::vector<std::int32_t> bindingScenarios;
   std::optional<std::int64_t> bound;  // the exact solver only
   std::optional<double> gap;
+  // Where the exact solver's bound comes from (see ExactResult): the sum of
+  // the positive weights, the clique-cover bound at the root, and the same
+  // once the instance is reduced.
+  std::optional<std::int64_t> sumBound;
+  std::optional<std::int64_t> rootBound;
+  std::optional<std::int64_t> reducedBound;
 
   // The counts and the times. Generations for the search, nodes for the
   // exact solver; the other is empty.

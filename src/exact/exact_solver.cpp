@@ -8,9 +8,11 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "exact/clique_partition_bound.h"
 #include "exact/floor_div.h"
+#include "exact/problem_reductions.h"
 #include "exact/robust_branch_and_bound.h"
 #include "exact/robust_local_search.h"
 #include "exact/robust_problem.h"
@@ -361,6 +363,30 @@ std::int64_t setUpBound(const RobustProblem& problem, std::int64_t sumBound, dou
   return bound ? std::min(*bound, sumBound) : sumBound;
 }
 
+// A branch and bound over every vertex of a problem, with what its root
+// starts from.
+struct ProblemSearch {
+  ProblemSearch(const RobustProblem& problem, Weightings rows)
+      : weightings(std::move(rows)),
+        search(problem, weightings, sparse(problem)),
+        all(allVertices(problem)),
+        baseSums(static_cast<std::size_t>(weightings.count)) {
+    weightings.weigh(problem.fixedSums.data(), baseSums.data());
+  }
+  ProblemSearch(const ProblemSearch&) = delete;
+  ProblemSearch& operator=(const ProblemSearch&) = delete;
+
+  // The clique-cover bound of the root (see RobustBranchAndBound::coverBound).
+  std::int64_t rootBound(const std::function<bool()>& shouldStop) {
+    return search.coverBound(all.data(), baseSums.data(), shouldStop);
+  }
+
+  Weightings weightings;
+  RobustBranchAndBound search;
+  std::vector<std::uint64_t> all;
+  std::vector<std::int64_t> baseSums;
+};
+
 // Tells the observer, when there is one, how the solve goes, and keeps when
 // the incumbent was last improved.
 class SolveReporter {
@@ -379,6 +405,9 @@ class SolveReporter {
     result.bestNode = nodes;
     tell(ExactProgress::Event::kImprovement, nodes);
   }
+  // No set left is worth more than `bound` or the best so far.
+  void tighten(std::int64_t bound) { bound_ = std::min(bound_, std::max(best_, bound)); }
+  std::int64_t bound() const { return bound_; }
   void tick(std::uint64_t nodes) {
     if (!observer_) return;
     const auto now = std::chrono::steady_clock::now();
@@ -449,10 +478,13 @@ ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
     reporter.start(value);
     result.bestSeconds = watch.seconds();
   };
+  result.sumBound = sumBound;
+  result.rootBound = sumBound;
+  result.reducedBound = sumBound;
   const auto endOfSetUp = [&](VertexList vertices, std::int64_t value, std::int64_t bound) {
     result.vertices = std::move(vertices);
     result.value = value;
-    result.bound = std::max(value, bound);
+    result.bound = std::max(value, std::min({bound, result.rootBound, result.reducedBound}));
     result.status = watch.status();
     result.seconds = watch.seconds();
     reporter.end(result);
@@ -477,26 +509,63 @@ ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
                       setUpBound(problem, sumBound, limit));
   };
 
-  // 3. The branch and bound over all kept vertices, above the incumbent.
-  const std::optional<Weightings> weighted = makeWeightings(problem, stopped);
-  if (!weighted || watch.fired()) return endWithIncumbent();
-  const Weightings& weightings = *weighted;
-  RobustBranchAndBound search(problem, weightings, sparse(problem));
+  // 3. The branch and bound over all kept vertices, above the incumbent, and
+  // the bounds at its root: of the whole problem, and of the problem reduced.
+  std::optional<ProblemSearch> whole;
+  if (std::optional<Weightings> weighted = makeWeightings(problem, stopped)) {
+    whole.emplace(problem, std::move(*weighted));
+  }
+  if (!whole || watch.fired()) return endWithIncumbent();
+  result.rootBound = std::min(sumBound, whole->rootBound(stopped));
+  reporter.tighten(result.rootBound);
   if (watch.fired()) return endWithIncumbent();
+  std::optional<ProblemReduction> reduction = reduceProblem(problem, stopped);
+  if (watch.fired()) return endWithIncumbent();
+  std::optional<ProblemSearch> smaller;
+  if (reduction->changed()) {
+    if (std::optional<Weightings> weighted = makeWeightings(reduction->problem, stopped)) {
+      smaller.emplace(reduction->problem, std::move(*weighted));
+    }
+    if (!smaller || watch.fired()) return endWithIncumbent();
+    result.reducedBound = std::min(result.rootBound, smaller->rootBound(stopped));
+  } else {
+    result.reducedBound = result.rootBound;
+  }
+  reporter.tighten(result.reducedBound);
+  if (watch.fired()) return endWithIncumbent();
+  // The search runs on the reduced problem when the canonical set is asked
+  // for, which step 6 finds on the whole problem whatever set the search
+  // found; otherwise on the whole problem, whose search order decides which
+  // optimal set is returned.
+  // A reduction that is not searched is let go: it is a copy of the problem.
+  const bool searchReduced = options.canonicalTies && smaller.has_value();
+  if (!searchReduced) {
+    smaller.reset();
+    reduction.reset();
+  }
+  ProblemSearch& searched = searchReduced ? *smaller : *whole;
+  RobustBranchAndBound& search = searched.search;
+  const auto inProblem = [&](const std::vector<std::int32_t>& set) {
+    return searchReduced ? expandedSet(*reduction, set) : set;
+  };
   // Improvements are reported while the search runs; the canonical tie
   // breaking of step 6 finds no better set.
   search.onBetterSet([&](std::int64_t value) { reporter.improved(value, search.nodes(), result); });
-  watch.onCheck([&](std::uint64_t nodes) { reporter.tick(nodes); });
-  const std::vector<std::uint64_t> all = allVertices(problem);
-  std::vector<std::int64_t> baseSums(static_cast<std::size_t>(weightings.count));
-  weightings.weigh(problem.fixedSums.data(), baseSums.data());
+  // While the search is under way (its phases included, not the canonical
+  // tie breaking, whose searches have a floor of their own), each check tells
+  // the bound of what it has left open.
+  bool searching = true;
+  watch.onCheck([&](std::uint64_t nodes) {
+    if (searching) reporter.tighten(search.openBound());
+    reporter.tick(nodes);
+  });
   // From the root, or on from where the last run was cut short; a better set
   // found becomes the incumbent.
   const auto runBranchAndBound = [&](StopWatch& until, bool resume) {
-    const auto outcome =
-        resume ? search.resume(incumbent.value, until)
-               : search.search(all.data(), baseSums.data(), incumbent.value, false, until);
-    if (search.found()) incumbent = {search.bestSet(), search.bestValue()};
+    const auto outcome = resume ? search.resume(incumbent.value, until)
+                                : search.search(searched.all.data(), searched.baseSums.data(),
+                                                incumbent.value, false, until);
+    if (search.found()) incumbent = {inProblem(search.bestSet()), search.bestValue()};
     return outcome;
   };
 
@@ -516,22 +585,23 @@ ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
   result.status = end.outcome.complete          ? ExactStatus::kOptimal
                   : watch.fired(search.nodes()) ? watch.status()
                                                 : ExactStatus::kTimeLimit;
+  searching = false;
   result.bound = incumbent.value;
   if (!end.outcome.complete) {
-    result.bound =
-        std::max(incumbent.value,
-                 std::min({end.outcome.bound, end.spectral.value_or(end.outcome.bound), sumBound}));
+    result.bound = std::max(incumbent.value,
+                            std::min({end.outcome.bound, end.spectral.value_or(end.outcome.bound),
+                                      sumBound, reporter.bound()}));
   }
 
   // 6. The canonical one among the optimal sets.
   if (result.status == ExactStatus::kOptimal && options.canonicalTies) {
-    incumbent.set =
-        canonicalSet(problem, weightings, search, watch, incumbent.set, incumbent.value);
+    incumbent.set = canonicalSet(problem, whole->weightings, whole->search, watch, incumbent.set,
+                                 incumbent.value);
   }
 
   result.vertices = originalSet(problem, incumbent.set);
   result.value = incumbent.value;
-  result.nodes = search.nodes();
+  result.nodes = search.nodes() + (searchReduced ? whole->search.nodes() : 0);
   result.seconds = watch.seconds();
   reporter.end(result);
   return result;

@@ -23,7 +23,10 @@ struct ExactProgress {
   double seconds = 0;  // since solveExact began
   std::uint64_t nodes = 0;
   std::int64_t best = 0;
-  // No set is worth more: the sum bound at first, the result's at the end.
+  // No set is worth more: the sum bound at first, then the root's clique-cover
+  // bounds (of the whole and of the reduced instance), then, at each tick of
+  // the branch and bound, the largest bound of the parts it has left open; the
+  // result's at the end. It never rises.
   std::int64_t bound = 0;
 };
 
@@ -82,6 +85,17 @@ struct ExactResult {
   VertexList vertices;
   // No independent set has a larger robust value. Equals `value` when optimal.
   std::int64_t bound = 0;
+  // Where the bound comes from: the smallest over the chosen scenarios of the
+  // sum of their positive weights (`sumBound`), and the clique-cover bound of
+  // the root of the branch and bound, complete covers of the whole reduced
+  // instance under every weighting, before any branching (`rootBound`; the
+  // sum bound when the solve stopped before it, and never above it). `bound`
+  // is at most both.
+  std::int64_t sumBound = 0;
+  std::int64_t rootBound = 0;
+  // The same bound once the instance is reduced further (see reduceProblem):
+  // at most rootBound.
+  std::int64_t reducedBound = 0;
   ExactStatus status = ExactStatus::kOptimal;
   // Branch-and-bound nodes visited (canonical tie-breaking included).
   std::uint64_t nodes = 0;
@@ -107,7 +121,14 @@ double relativeGap(std::int64_t value, std::int64_t bound);
 //   2. First incumbent: the best of the weight and weight-per-degree greedy
 //      seeds (all scenarios only), the start lists and the empty set, improved
 //      by robustLocalSearch.
-//   3. Branch and bound (RobustBranchAndBound) for a set better than the
+//   3. The instance is reduced further (reduceProblem: simplicial vertices,
+//      domination), and the clique-cover bounds of the root before and after
+//      are taken (rootBound, reducedBound). With canonicalTies the search
+//      runs on the reduced instance (step 6 then finds the canonical set on
+//      the whole one, so the set is the same either way); otherwise on the
+//      whole instance, whose search order decides which optimal set is
+//      returned, so that a solve keeps giving the set it gave.
+//      Branch and bound (RobustBranchAndBound) for a set better than the
 //      incumbent: clique covers within the incumbent's budget under the most
 //      promising of the scenarios and their plain sum, conflicts among the
 //      cliques on sparse graphs (density below 0.3), branching on what the
@@ -125,13 +146,16 @@ double relativeGap(std::int64_t value, std::int64_t bound);
 //   5. When the limit, the flag or the node limit ends the search, the bound
 //      is the smallest valid one at hand: the open parts of the search,
 //      refined best first for a moment (at most 2 s or 5% of the time
-//      searched), and the eigenvalue bound when there is one. The value is
-//      then the incumbent's.
+//      searched), the eigenvalue bound when there is one, the root bounds
+//      and the bound last told to the observer. The value is then the
+//      incumbent's.
 //   6. With canonicalTies, the canonical optimal set.
 //
-// The set-up (the sum bound, the start lists and seeds, the reduction, the
-// weightings and the search's tables) checks the time limit and the flag too:
-// every 64 vertices or rows, before each greedy seed and between its stages.
+// The set-up (the sum bound, the start lists and seeds, the reductions, the
+// weightings, the search's tables and the root bounds) checks the time limit
+// and the flag too: every 64 vertices or rows, at every visit of a vertex by
+// the reductions, before each greedy seed, before each weighting's cover of
+// the root and between its stages.
 // When they end the solve there, the result is the best set known by then (the
 // first incumbent once it exists; before it, the best start list or seed, or
 // the empty set, in original numbers), with no node searched. Its bound is the
@@ -139,7 +163,8 @@ double relativeGap(std::int64_t value, std::int64_t bound);
 // (over those summed so far when it was cut short itself), or, once the
 // reduced instance is built, a greedy clique partition bound (see
 // cliquePartitionBound) when that is had within 0.05 s plus 2% of the time
-// limit after the stop. The first start list is always weighed. A solve that
+// limit after the stop, or the root bounds once had. The first start list is
+// always weighed. A solve that
 // is not stopped gives the same result as without these checks.
 //
 // Throws std::invalid_argument for a bad scenario number or start list.

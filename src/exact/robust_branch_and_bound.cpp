@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <limits>
 
 #include "exact/floor_div.h"
 #include "model/bit_row.h"
@@ -71,12 +72,50 @@ RobustBranchAndBound::Outcome RobustBranchAndBound::search(const std::uint64_t* 
   path_.chosen.clear();
   path_.frames[0].chosen = 0;
   path_.frames[0].offset = 0;
+  checked_ = {};
   record(0);
   if (stopAtFirst && incumbent_.found) return {};
   expand(0);
   if (stopAtFirst && incumbent_.found) return {};
-  if (watch.fired(statistics_.nodes)) return cutShort(0, true, stopAtFirst, watch);
+  if (checkAt(0, true, watch)) return cutShort(0, true, stopAtFirst, watch);
   return explore(0, stopAtFirst, watch);
+}
+
+bool RobustBranchAndBound::checkAt(std::size_t depth, bool expanded, StopWatch& watch) {
+  checked_ = {true, depth, expanded};
+  return watch.fired(statistics_.nodes);
+}
+
+std::int64_t RobustBranchAndBound::openBound() const {
+  std::int64_t bound = incumbent_.value;
+  if (!checked_.open) return bound;
+  // Above the checked node each frame is in its branch at pos, whose prefix
+  // bound covers it and the branches still to come; the checked node's own
+  // list counts once it is expanded (before, its parent's branch covers it).
+  for (std::size_t d = 0; d <= checked_.depth; ++d) {
+    const Frame& frame = path_.frames[d];
+    if (d == checked_.depth && !checked_.expanded) break;
+    const auto open = static_cast<std::size_t>(frame.pos) + (d < checked_.depth ? 1 : 0);
+    if (open > 0) bound = std::max(bound, path_.prefix[frame.offset + open - 1]);
+  }
+  return bound;
+}
+
+std::int64_t RobustBranchAndBound::coverBound(const std::uint64_t* candidates,
+                                              const std::int64_t* baseSums,
+                                              const std::function<bool()>& shouldStop) {
+  std::vector<std::uint64_t> row(words_, 0);
+  bits::forEach(candidates, words_, [&](std::int32_t v) {
+    bits::set(row.data(), ranked_.rankOf[static_cast<std::size_t>(v)]);
+  });
+  std::int64_t bound = std::numeric_limits<std::int64_t>::max();
+  for (std::size_t j = 0; j < w_; ++j) {
+    if (j > 0 && shouldStop()) break;
+    const std::int64_t used =
+        cover_.cover(row.data(), j, std::numeric_limits<std::int64_t>::max(), false);
+    bound = std::min(bound, floorDiv(baseSums[j] + used, weightings_.divisor[j]));
+  }
+  return bound;
 }
 
 RobustBranchAndBound::Outcome RobustBranchAndBound::resume(std::int64_t floor, StopWatch& watch) {
@@ -86,6 +125,7 @@ RobustBranchAndBound::Outcome RobustBranchAndBound::resume(std::int64_t floor, S
   statistics_.secondsSearched = watch.seconds();
   // A node left unexpanded was counted and recorded already.
   if (!pause_.expanded) expand(pause_.depth);
+  checked_ = {true, pause_.depth, true};
   return explore(pause_.depth, pause_.stopAtFirst, watch);
 }
 
@@ -102,7 +142,10 @@ RobustBranchAndBound::Outcome RobustBranchAndBound::explore(std::size_t depth, b
     Frame& frame = path_.frames[depth];
     if (frame.pos == 0 ||
         path_.prefix[frame.offset + static_cast<std::size_t>(frame.pos) - 1] <= incumbent_.value) {
-      if (depth == 0) return {};
+      if (depth == 0) {
+        checked_.open = false;
+        return {};
+      }
       --depth;
       continue;
     }
@@ -133,7 +176,7 @@ RobustBranchAndBound::Outcome RobustBranchAndBound::explore(std::size_t depth, b
     ++statistics_.nodes;
     record(depth + 1);
     if (stopAtFirst && incumbent_.found) return {};
-    if ((statistics_.nodes & 1023) == 0 && watch.fired(statistics_.nodes)) {
+    if ((statistics_.nodes & 1023) == 0 && checkAt(depth + 1, false, watch)) {
       return cutShort(depth + 1, false, stopAtFirst, watch);
     }
     if (any == 0) continue;

@@ -63,6 +63,21 @@ class RobustBranchAndBound {
   // on. Complete at once when the last search was not cut short.
   Outcome resume(std::int64_t floor, StopWatch& watch);
 
+  // No set of the last search or resume has a larger value: neither the best
+  // found (or the floor) nor any set of the parts still open at the watch's
+  // last check (the branches left on the path, each part by its prefix bound).
+  // Exact while that search runs (asked from the watch's onCheck) or once it
+  // is cut short; after a complete search, the best value. Costs the path's
+  // depth.
+  std::int64_t openBound() const;
+  // The clique-cover bound of the sets base + T, T an independent subset of
+  // `candidates` (kept vertices): the smallest over the weightings of the
+  // bound of a complete cover; `baseSums` as for search. `shouldStop` is asked
+  // before each weighting but the first; once it says yes the bound is the
+  // smallest so far. Leaves any paused search as it was.
+  std::int64_t coverBound(const std::uint64_t* candidates, const std::int64_t* baseSums,
+                          const std::function<bool()>& shouldStop);
+
   std::int64_t bestValue() const { return incumbent_.value; }
   bool found() const { return incumbent_.found; }
   const std::vector<std::int32_t>& bestSet() const { return incumbent_.set; }
@@ -112,6 +127,13 @@ class RobustBranchAndBound {
     std::vector<std::size_t> heap;
     std::uint64_t covers = 0;
   };
+  // The node at the watch's last check, and whether parts of the last search
+  // are still open.
+  struct CheckPoint {
+    bool open = false;
+    std::size_t depth = 0;
+    bool expanded = false;
+  };
   struct Statistics {
     std::uint64_t nodes = 0;
     // The watch's seconds when the last search began or was cut short.
@@ -120,6 +142,8 @@ class RobustBranchAndBound {
 
   // The loop of search and resume, from the node at `depth`.
   Outcome explore(std::size_t depth, bool stopAtFirst, StopWatch& watch);
+  // Notes the node at `depth` and asks the watch.
+  bool checkAt(std::size_t depth, bool expanded, StopWatch& watch);
   // Notes where a search was cut short, for resume, and returns its bound.
   Outcome cutShort(std::size_t depth, bool expanded, bool stopAtFirst, StopWatch& watch);
   std::uint64_t* candidateRow(std::size_t depth) {
@@ -160,6 +184,7 @@ class RobustBranchAndBound {
   NodeStack path_;
   Incumbent incumbent_;
   PausePoint pause_;
+  CheckPoint checked_;
   OpenParts open_;
   Statistics statistics_;
   std::function<void(std::int64_t)> onBetterSet_;

@@ -2,12 +2,20 @@
 
 namespace robust_mis {
 
+std::int64_t Weightings::multiplier(std::int32_t j, std::int32_t s) const {
+  const auto row = static_cast<std::size_t>(j);
+  for (std::size_t t = rowStart[row]; t < rowStart[row + 1]; ++t) {
+    if (terms[t].scenario == s) return terms[t].multiplier;
+  }
+  return 0;
+}
+
 void Weightings::weigh(const std::int64_t* scenarioSums, std::int64_t* out) const {
-  const auto k = static_cast<std::size_t>(scenarioCount);
-  for (std::int32_t j = 0; j < count; ++j) {
-    const std::int64_t* row = multipliers.data() + static_cast<std::size_t>(j) * k;
+  for (std::size_t j = 0; j < static_cast<std::size_t>(count); ++j) {
     std::int64_t sum = 0;
-    for (std::size_t s = 0; s < k; ++s) sum += row[s] * scenarioSums[s];
+    for (std::size_t t = rowStart[j]; t < rowStart[j + 1]; ++t) {
+      sum += terms[t].multiplier * scenarioSums[static_cast<std::size_t>(terms[t].scenario)];
+    }
     out[j] = sum;
   }
 }
@@ -21,23 +29,24 @@ std::optional<Weightings> makeWeightings(const RobustProblem& problem,
   Weightings weightings;
   const auto k = static_cast<std::size_t>(problem.scenarioCount);
   weightings.scenarioCount = problem.scenarioCount;
-  auto add = [&](const std::vector<std::int64_t>& row) {
-    weightings.multipliers.insert(weightings.multipliers.end(), row.begin(), row.end());
-    std::int64_t sum = 0;
-    for (const std::int64_t x : row) sum += x;
+  const bool withSum = k > 1;
+  weightings.terms.reserve(withSum ? 2 * k : k);
+  auto closeRow = [&](std::int64_t sum) {
+    weightings.rowStart.push_back(weightings.terms.size());
     weightings.divisor.push_back(sum);
     ++weightings.count;
   };
-  for (std::size_t s = 0; s < k; ++s) {
+  for (std::int32_t s = 0; s < problem.scenarioCount; ++s) {
     if ((s & 63) == 0 && shouldStop()) return std::nullopt;
-    std::vector<std::int64_t> row(k, 0);
-    row[s] = 1;
-    add(row);
+    weightings.terms.push_back({s, 1});
+    closeRow(1);
   }
-  const bool withSum = k > 1;
-  if (withSum) add(std::vector<std::int64_t>(k, 1));
+  if (withSum) {
+    for (std::int32_t s = 0; s < problem.scenarioCount; ++s) weightings.terms.push_back({s, 1});
+    closeRow(problem.scenarioCount);
+  }
   // The rows are the scenarios and their sum, so a vertex's weights under them
-  // are what weigh() gives, at a cost of k rather than k^2 per vertex.
+  // are what weigh() gives, at a cost of k per vertex.
   const auto count = static_cast<std::size_t>(weightings.count);
   weightings.vertexWeights.resize(static_cast<std::size_t>(problem.vertexCount) * count);
   for (std::int32_t v = 0; v < problem.vertexCount; ++v) {

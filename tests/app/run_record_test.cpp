@@ -4,8 +4,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <fstream>
+#include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
@@ -95,6 +97,9 @@ TEST(RunRecord, OfAFixedSearchRunFieldByField) {
   EXPECT_EQ(record["status"], "complete");
   EXPECT_TRUE(record["bound"].is_null());
   EXPECT_TRUE(record["gap"].is_null());
+  EXPECT_TRUE(record["sum_bound"].is_null());
+  EXPECT_TRUE(record["root_bound"].is_null());
+  EXPECT_TRUE(record["reduced_bound"].is_null());
   EXPECT_TRUE(record["nodes"].is_null());
   EXPECT_TRUE(record["best_node"].is_null());
   // The budget counts a mutation as one more generation.
@@ -158,6 +163,19 @@ TEST(RunRecord, OfAnExactRunCarriesTheBoundAndTheNodes) {
   EXPECT_EQ(record["status"], "optimal");
   EXPECT_EQ(record["bound"], record["value"]);
   EXPECT_EQ(record["gap"], 0.0);
+  // The bound's story: no scenario's positive weights sum to less than the
+  // sum bound; the root's cover, then the reduced root's, lie between it and
+  // the optimum.
+  std::int64_t sumBound = std::numeric_limits<std::int64_t>::max();
+  for (const auto& weights : graph.scenarioWeights) {
+    std::int64_t positive = 0;
+    for (const std::int32_t w : weights) positive += std::max(w, 0);
+    sumBound = std::min(sumBound, positive);
+  }
+  EXPECT_EQ(record["sum_bound"], sumBound);
+  EXPECT_LE(record["root_bound"].get<std::int64_t>(), sumBound);
+  EXPECT_GE(record["root_bound"].get<std::int64_t>(), record["reduced_bound"].get<std::int64_t>());
+  EXPECT_GE(record["reduced_bound"].get<std::int64_t>(), record["bound"].get<std::int64_t>());
   EXPECT_TRUE(record["generations"].is_null());
   EXPECT_GE(record["nodes"].get<std::int64_t>(), 1);
   EXPECT_LE(record["best_node"].get<std::int64_t>(), record["nodes"].get<std::int64_t>());

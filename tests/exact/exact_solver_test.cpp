@@ -192,14 +192,32 @@ TEST(ExactSolver, BoundAtANodeLimitIsNeverBelowTheOptimum) {
   const ExactResult full = solveExact(graph, options);
   ASSERT_EQ(full.status, ExactStatus::kOptimal);
   ASSERT_GT(full.nodes, 10000u);
+  EXPECT_LE(full.rootBound, full.sumBound);
+  EXPECT_GE(full.rootBound, full.value);
+  bool tighterThanTheRoot = false;
   for (std::uint64_t limit = 1024; limit < full.nodes; limit += 1024 * 2) {
     SCOPED_TRACE("node limit " + std::to_string(limit));
     options.nodeLimit = limit;
+    // The bound told as the search goes never rises and never falls below
+    // the optimum; the last one told is the result's.
+    std::vector<std::int64_t> told;
+    options.observer = [&told](const ExactProgress& progress) { told.push_back(progress.bound); };
     const ExactResult cut = solveExact(graph, options);
     EXPECT_EQ(cut.status, ExactStatus::kNodeLimit);
     EXPECT_LE(cut.value, full.value);
     EXPECT_GE(cut.bound, full.value);
+    EXPECT_EQ(cut.sumBound, full.sumBound);
+    EXPECT_EQ(cut.rootBound, full.rootBound);
+    EXPECT_EQ(cut.reducedBound, full.reducedBound);
+    EXPECT_LE(cut.reducedBound, cut.rootBound);
+    EXPECT_LE(cut.bound, cut.reducedBound);
+    ASSERT_FALSE(told.empty());
+    EXPECT_TRUE(std::is_sorted(told.rbegin(), told.rend()));
+    EXPECT_GE(told.back(), full.value);
+    EXPECT_EQ(told.back(), cut.bound);
+    tighterThanTheRoot = tighterThanTheRoot || cut.bound < cut.rootBound;
   }
+  EXPECT_TRUE(tighterThanTheRoot);
 }
 
 TEST(ExactSolver, StartListsAreCheckedAndUsed) {

@@ -29,12 +29,11 @@ TEST(Weightings, AreTheScenariosAndTheirSumAndWeighEveryVertexAsWeighDoes) {
     ASSERT_TRUE(built.has_value());
     const Weightings& weightings = *built;
     ASSERT_EQ(weightings.count, c.rows);
-    const auto k = static_cast<std::size_t>(problem.scenarioCount);
     for (std::int32_t j = 0; j < weightings.count; ++j) {
       std::int64_t sum = 0;
-      for (std::size_t s = 0; s < k; ++s) {
-        const std::int64_t multiplier = weightings.multipliers[static_cast<std::size_t>(j) * k + s];
-        const bool counted = j == static_cast<std::int32_t>(s) || j == problem.scenarioCount;
+      for (std::int32_t s = 0; s < problem.scenarioCount; ++s) {
+        const std::int64_t multiplier = weightings.multiplier(j, s);
+        const bool counted = j == s || j == problem.scenarioCount;
         EXPECT_EQ(multiplier, counted ? 1 : 0);
         sum += multiplier;
       }
