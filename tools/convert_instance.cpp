@@ -87,13 +87,7 @@ int main(int argc, char** argv) {
                             "Format of OUT (default: by its extension, as\n--format; - is the "
                             "instance format)")
             ->type_name("NAME")
-            ->check(CLI::Validator(
-                [](const std::string& name) -> std::string {
-                  if (robust_mis::graphFormatNamed(name)) return "";
-                  return "\"" + name + "\" is not a graph format (" +
-                         robust_mis::kGraphFormatNames + ")";
-                },
-                ""));
+            ->check(robust_mis::graphFormatCheck());
         robust_mis::addText(app, "--weights-output", weightsOutput,
                             "Write the weights to FILE, one scenario a line (the\n"
                             "layout --weights reads); a DIMACS OUT then holds\nno weight lines")

@@ -116,13 +116,7 @@ int main(int argc, char** argv) {
         robust_mis::addText(app, "--format", graphInput.format,
                             "Format of the --graph file (default: by its\nextension)")
             ->type_name("NAME")
-            ->check(CLI::Validator(
-                [](const std::string& name) -> std::string {
-                  if (robust_mis::graphFormatNamed(name)) return "";
-                  return "\"" + name + "\" is not a graph format (" +
-                         robust_mis::kGraphFormatNames + ")";
-                },
-                ""));
+            ->check(robust_mis::graphFormatCheck());
         addWholeNumber(app, "--scenarios", shape.scenarioCount, 1, kMax,
                        "Number of weight scenarios, 1..65536 (default 1)")
             ->type_name("K");

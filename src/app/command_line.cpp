@@ -63,20 +63,23 @@ Graph GraphInput::load(const std::string& fileName) const {
   return readGraph(fileName, named ? *named : graphFormatOf(fileName), weights);
 }
 
-void addGraphInput(CLI::App& app, GraphInput& input) {
-  CLI::Validator known(
+CLI::Validator graphFormatCheck() {
+  return CLI::Validator(
       [](const std::string& name) -> std::string {
         if (graphFormatNamed(name)) return "";
         return "\"" + name + "\" is not a graph format (" + kGraphFormatNames + ")";
       },
       "");
+}
+
+void addGraphInput(CLI::App& app, GraphInput& input) {
   addText(app, "--format", input.format,
           "Format of the graph file: instance, dimacs, metis or\n"
           "edge-list (default: by its extension: .clq .dimacs .col\n"
           "DIMACS, .graph .metis METIS, .edges .el an edge list,\n"
           "any other the instance format)")
       ->type_name("NAME")
-      ->check(known);
+      ->check(graphFormatCheck());
   addText(app, "--weights", input.weights,
           "Weights file: one scenario's weights a line, replacing\n"
           "any the graph file holds")

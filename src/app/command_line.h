@@ -85,8 +85,12 @@ struct GraphInput {
   Graph load(const std::string& fileName) const;
 };
 
-// Adds --format NAME (one of instance, dimacs, metis, edge-list; another
-// name is a usage error) and --weights FILE, stored in `input`.
+// The check of an option that names a graph format: one of instance, dimacs,
+// metis, edge-list; another name is a usage error that lists them.
+CLI::Validator graphFormatCheck();
+
+// Adds --format NAME (checked by graphFormatCheck) and --weights FILE, stored
+// in `input`.
 void addGraphInput(CLI::App& app, GraphInput& input);
 
 // Throws UsageError "<option>: not used with <mode>" for the first of `unused`
