@@ -7,7 +7,7 @@
 # The instance is generated with BUILD_DIR/tools/generate-instance (by default
 # 20000 vertices, 200000 edges, 10 scenarios, seed 1) together with a
 # companion file for the search and --exact. The modes: the search
-# (robust-mis), robust-mis --exact, solve-exact and build-companion, whose
+# (robust-mis), the tabu and memetic methods, robust-mis --exact, solve-exact and build-companion, whose
 # limit holds per scenario (its figures are per scenario: the overrun of the
 # whole run divided by the scenario count). Loading is timed as a robust-mis --exact run that stops at once for
 # want of its companion file, right after reading the instance.
@@ -15,7 +15,7 @@
 # Other binaries, for instance those of an older build, are measured with
 #   PROGRAM=... SOLVE_EXACT=... BUILD_COMPANION=... bench/time_limit_overrun.sh
 # and the run is shaped with LIMITS (default "0.1 0.5 1 3"), RUNS (3), MODES
-# ("search exact solve-exact build-companion"), VERTICES, EDGES, SCENARIOS and
+# ("search tabu memetic exact solve-exact build-companion"), VERTICES, EDGES, SCENARIOS and
 # SEED. Times come from hyperfine (Debian package hyperfine, which make bench
 # installs) when it is there, else from the clock around each run.
 set -euo pipefail
@@ -27,7 +27,7 @@ BUILD_COMPANION=${BUILD_COMPANION:-$build/tools/build-companion}
 GENERATE=$build/tools/generate-instance
 LIMITS=${LIMITS:-0.1 0.5 1 3}
 RUNS=${RUNS:-3}
-MODES=${MODES:-search exact solve-exact build-companion}
+MODES=${MODES:-search tabu memetic exact solve-exact build-companion}
 VERTICES=${VERTICES:-20000}
 EDGES=${EDGES:-200000}
 SCENARIOS=${SCENARIOS:-10}
@@ -81,6 +81,8 @@ for mode in $MODES; do
     case $mode in
       search)
         command="$PROGRAM --seed 1 --budget 2000000000 --time-limit $limit --instance $instance" ;;
+      tabu | memetic)
+        command="$PROGRAM --method $mode --seed 1 --time-limit $limit --instance $instance" ;;
       exact) command="$PROGRAM --exact --time-limit $limit --instance $instance" ;;
       solve-exact) command="$SOLVE_EXACT $instance --time-limit $limit" ;;
       build-companion)
