@@ -1,6 +1,8 @@
 #pragma once
 
 #include <atomic>
+#include <csignal>
+#include <string_view>
 
 namespace robust_mis {
 
@@ -13,5 +15,22 @@ std::atomic<bool>& stopRequest();
 // a second or more after the first, ends the process at once, for a user who
 // does not want to wait; one sooner is taken as the same stop delivered twice.
 void installStopSignalHandlers();
+
+// While it lives, SIGINT and SIGTERM end the process at once with status 1 and
+// the line "<program>: interrupted while reading <file>; no set was formed" on
+// standard error: loading polls no flag, and there is no set to print yet.
+// The line is cut at 1000 bytes. Puts back the handlers it found when it goes.
+class LoadingInterruptGuard {
+ public:
+  LoadingInterruptGuard(std::string_view program, std::string_view file);
+  ~LoadingInterruptGuard();
+  LoadingInterruptGuard(const LoadingInterruptGuard&) = delete;
+  LoadingInterruptGuard& operator=(const LoadingInterruptGuard&) = delete;
+
+ private:
+  using Handler = void (*)(int);
+  Handler previousInterrupt_;
+  Handler previousTerminate_;
+};
 
 }  // namespace robust_mis

@@ -128,6 +128,34 @@ TEST(StopSignals, EndTheRunWithTheBestFoundPrinted) {
   }
 }
 
+TEST(StopSignals, WhileLoadingEndTheRunWithStatusOneAndSaySo) {
+  // The instance comes from a pipe that stalls after its header, so the
+  // signal arrives while the file is being read.
+  const struct {
+    std::string command;
+    std::string name;
+  } cases[] = {
+      {kProgram + " --solutions none --instance /dev/stdin", "robust-mis"},
+      {kProgram + " --exact --solutions none --instance /dev/stdin", "robust-mis"},
+      {std::string(ROBUST_MIS_SOLVE_EXACT) + " /dev/stdin", "solve-exact"},
+      {std::string(ROBUST_MIS_BUILD_COMPANION) + " /dev/stdin", "build-companion"},
+  };
+  for (const auto& c : cases) {
+    for (const char* signal : {"INT", "TERM"}) {
+      SCOPED_TRACE(c.command + " SIG" + signal);
+      const auto result =
+          runCommand("(printf '5 4 1\\n'; sleep 1) | timeout --preserve-status -s " +
+                     std::string(signal) + " 0.3 " + c.command);
+      EXPECT_EQ(result.status, 1);
+      EXPECT_EQ(result.out, "");
+      EXPECT_NE(
+          result.err.find(c.name + ": interrupted while reading /dev/stdin; no set was formed\n"),
+          std::string::npos)
+          << result.err;
+    }
+  }
+}
+
 TEST(StopSignals, SearchTimeLimitIsANormalEnd) {
   testing::TempDir dir;
   const std::string instance = hardInstance(dir);
