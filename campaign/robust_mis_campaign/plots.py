@@ -113,9 +113,11 @@ def convergencePlot(directory: Path, instance: str, rows: pd.DataFrame) -> Plot:
         if not ts:
             continue
         curves = np.vstack([bestAtTimes(t, grid) for t in ts])
-        # a run holds its last best until it ends; the curve stops where the config's last run did
+        # a run holds its last best until it ends; the curve stops where the config's last run did,
+        # and starts once every run has its first best (a median over the runs begun so far would
+        # drop as later, lower runs join it)
         last = max(float(t["seconds"].max()) for t in ts)
-        shown = ~np.all(np.isnan(curves), axis=0) & (grid <= last * 1.0001)
+        shown = ~np.any(np.isnan(curves), axis=0) & (grid <= last * 1.0001)
         low, mid, high = (np.full(len(grid), np.nan) for _ in range(3))
         low[shown], mid[shown], high[shown] = np.nanpercentile(curves[:, shown], [25, 50, 75], axis=0)
         line = axes.step(grid, mid, where="post", label=f"{config} (median of {len(ts)})")[0]
