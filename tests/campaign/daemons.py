@@ -14,10 +14,18 @@ from pathlib import Path
 from typing import Callable, Iterator
 
 
+_portsGiven: set[int] = set()
+
+
 def freePort() -> int:
-    with socket.socket() as probe:
-        probe.bind(("127.0.0.1", 0))
-        return probe.getsockname()[1]
+    """A loopback port free when asked, and not given before by this process (a cluster takes two)."""
+    while True:
+        with socket.socket() as probe:
+            probe.bind(("127.0.0.1", 0))
+            port = probe.getsockname()[1]
+        if port not in _portsGiven:
+            _portsGiven.add(port)
+            return port
 
 
 def waitFor(what: str, ready: Callable[[], bool], processes: list[subprocess.Popen], timeout: float = 30) -> None:
@@ -163,21 +171,31 @@ def sshServer(folder: Path) -> Iterator[SshServer]:
     for key in ("host_key", "user_key"):
         subprocess.run(["ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", str(folder / key)], check=True)
     (folder / "authorized_keys").write_text((folder / "user_key.pub").read_text())
-    port = freePort()
-    config = folder / "sshd_config"
-    config.write_text(SSHD_CONFIG.format(port=port, folder=folder))
     # sshd insists on its privilege separation folder
     Path("/run/sshd").mkdir(mode=0o755, exist_ok=True)
-    sshd = subprocess.Popen(
-        ["/usr/sbin/sshd", "-D", "-e", "-f", str(config)],
-        stdout=subprocess.DEVNULL, stderr=open(folder / "sshd.log", "w"),
-    )
-    try:
-        def listening() -> bool:
-            with socket.socket() as probe:
-                return probe.connect_ex(("127.0.0.1", port)) == 0
+    config = folder / "sshd_config"
+    # The port is free when chosen, but another test's daemon may take it before sshd binds it:
+    # an sshd that exits at once is started again on another port.
+    for attempt in range(3):
+        port = freePort()
+        config.write_text(SSHD_CONFIG.format(port=port, folder=folder))
+        log = folder / "sshd.log"
+        with open(log, "w") as stderr:
+            sshd = subprocess.Popen(["/usr/sbin/sshd", "-D", "-e", "-f", str(config)], stdout=subprocess.DEVNULL, stderr=stderr)
 
-        waitFor("sshd", listening, [sshd])
+        def listening() -> bool:
+            # its own word, not a connection: another daemon could hold the port
+            return f"Server listening on 127.0.0.1 port {port}" in log.read_text()
+
+        try:
+            waitFor("sshd", listening, [sshd])
+            break
+        except RuntimeError as error:
+            exitedAtOnce = sshd.poll() is not None
+            stop(sshd)
+            if attempt == 2 or not exitedAtOnce:
+                raise RuntimeError(f"{error}; its log: {log.read_text()}") from error
+    try:
         command = (
             f"ssh -F /dev/null -p {port} -i {folder}/user_key -o IdentitiesOnly=yes -o BatchMode=yes"
             f" -o StrictHostKeyChecking=no -o UserKnownHostsFile={folder}/known_hosts -o LogLevel=ERROR"
