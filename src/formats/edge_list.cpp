@@ -5,6 +5,7 @@
 
 #include "formats/line_items.h"
 #include "model/input_error.h"
+#include "model/number_text.h"
 
 namespace robust_mis {
 

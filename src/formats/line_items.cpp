@@ -75,10 +75,4 @@ void throwItemFault(ItemFault fault, std::string_view item, std::int64_t min, st
                        std::to_string(max));
 }
 
-void appendNumber(std::string& text, std::int64_t value) {
-  char buffer[24];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  text.append(buffer, result.ptr);
-}
-
 }  // namespace robust_mis

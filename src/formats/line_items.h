@@ -68,7 +68,4 @@ std::int64_t readWholeItem(std::string_view item, std::int64_t min, std::int64_t
   return value;
 }
 
-// Appends the decimal digits of `value` (a minus sign first when negative).
-void appendNumber(std::string& text, std::int64_t value);
-
 }  // namespace robust_mis

@@ -5,6 +5,7 @@
 #include "formats/line_items.h"
 #include "model/graph.h"
 #include "model/input_error.h"
+#include "model/number_text.h"
 
 namespace robust_mis {
 
@@ -61,13 +62,7 @@ std::vector<std::vector<std::int32_t>> readWeightRows(std::string_view text,
 
 std::string weightRowsText(const std::vector<std::vector<std::int32_t>>& rows) {
   std::string text;
-  for (const auto& row : rows) {
-    for (std::size_t v = 0; v < row.size(); ++v) {
-      if (v > 0) text += ' ';
-      appendNumber(text, row[v]);
-    }
-    text += '\n';
-  }
+  appendWeightRows(text, rows);
   return text;
 }
 

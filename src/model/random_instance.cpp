@@ -8,6 +8,7 @@
 #include <unordered_set>
 
 #include "model/graph.h"
+#include "model/number_text.h"
 #include "model/text_file.h"
 
 namespace robust_mis {
@@ -17,12 +18,6 @@ namespace {
 constexpr std::int64_t kWeightSumLimit = std::numeric_limits<std::int32_t>::max();
 
 std::int64_t pairCount(std::int64_t vertexCount) { return vertexCount * (vertexCount - 1) / 2; }
-
-void appendInt(std::string& text, std::int64_t value) {
-  char buffer[24];
-  const auto result = std::to_chars(buffer, buffer + sizeof buffer, value);
-  text.append(buffer, result.ptr);
-}
 
 // m distinct pair indices out of 0..N-1, ascending (Floyd's sampling).
 std::vector<std::uint64_t> samplePairs(std::uint64_t pairs, std::uint64_t count,
@@ -241,26 +236,20 @@ std::string instanceText(std::int32_t vertexCount,
   std::string text;
   text.reserve(edges.size() * 12 +
                static_cast<std::size_t>(vertexCount) * scenarioWeights.size() * 4 + 32);
-  appendInt(text, vertexCount);
+  appendNumber(text, vertexCount);
   text += ' ';
-  appendInt(text, static_cast<std::int64_t>(edges.size()));
+  appendNumber(text, static_cast<std::int64_t>(edges.size()));
   text += ' ';
-  appendInt(text, static_cast<std::int64_t>(scenarioWeights.size()));
+  appendNumber(text, static_cast<std::int64_t>(scenarioWeights.size()));
   text += '\n';
   for (const auto& [u, v] : edges) {
     text += "e ";
-    appendInt(text, u);
+    appendNumber(text, u);
     text += ' ';
-    appendInt(text, v);
+    appendNumber(text, v);
     text += '\n';
   }
-  for (const auto& row : scenarioWeights) {
-    for (std::size_t v = 0; v < row.size(); ++v) {
-      if (v > 0) text += ' ';
-      appendInt(text, row[v]);
-    }
-    text += '\n';
-  }
+  appendWeightRows(text, scenarioWeights);
   return text;
 }
 
