@@ -73,10 +73,7 @@ int main(int argc, char** argv) {
           robust_mis::refuseUnused(*exportOption,
                                    {timeLimit, scenarioOption, seed, rounds, print, canonical});
           if (scenarioOption->count() != 0) options.scenarios.push_back(scenario);
-          const robust_mis::Graph graph = [&] {
-            const robust_mis::LoadingInterruptGuard guard("solve-exact", instance);
-            return graphInput.load(instance);
-          }();
+          const robust_mis::Graph graph = graphInput.loadOrEndOnSignal("solve-exact", instance);
           if (exportOption->count() != 0) {
             robust_mis::writeOutputFile(exportLp, std::cout, [&graph](std::ostream& lp) {
               robust_mis::writeRobustLp(graph, lp);

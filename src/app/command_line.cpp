@@ -5,6 +5,7 @@
 #include <new>
 #include <ostream>
 
+#include "app/stop_request.h"
 #include "formats/graph_format.h"
 
 namespace robust_mis {
@@ -61,6 +62,11 @@ CLI::Option* addFlag(CLI::App& app, const std::string& name, bool& target,
 Graph GraphInput::load(const std::string& fileName) const {
   const std::optional<GraphFormat> named = graphFormatNamed(format);
   return readGraph(fileName, named ? *named : graphFormatOf(fileName), weights);
+}
+
+Graph GraphInput::loadOrEndOnSignal(std::string_view program, const std::string& fileName) const {
+  const LoadingInterruptGuard guard(program, fileName);
+  return load(fileName);
 }
 
 CLI::Validator graphFormatCheck() {

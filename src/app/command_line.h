@@ -83,6 +83,10 @@ struct GraphInput {
 
   // The instance read from `fileName` (see readGraph); throws InputError.
   Graph load(const std::string& fileName) const;
+  // The same, for a program that answers stop signals once it has its
+  // instance: a SIGINT or SIGTERM while reading ends the process with status 1
+  // and a line that names `program` (see LoadingInterruptGuard).
+  Graph loadOrEndOnSignal(std::string_view program, const std::string& fileName) const;
 };
 
 // The check of an option that names a graph format: one of instance, dimacs,

@@ -388,10 +388,7 @@ int run(const ProgramOptions& options, std::ostream& out, std::ostream& err) {
   if (seed.fromClock && !options.json) {
     err << kProgramName << ": seed " << seed.value << '\n';
   }
-  const Graph graph = [&options] {
-    const LoadingInterruptGuard guard(kProgramName, options.instance);
-    return options.graphInput.load(options.instance);
-  }();
+  const Graph graph = options.graphInput.loadOrEndOnSignal(kProgramName, options.instance);
   if (options.exportLp) return exportLp(graph, *options.exportLp, out);
   installStopSignalHandlers();
   if (exact) return solveExactly(options, graph, seed, started, out, err);
