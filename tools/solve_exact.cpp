@@ -60,6 +60,11 @@ int main(int argc, char** argv) {
                            std::numeric_limits<std::int64_t>::max(),
                            "Local search rounds (default: chosen by the size)")
                 ->type_name("N");
+        CLI::Option* threads =
+            addWholeNumber(app, "--threads", options.threads, 1, robust_mis::kMostExactThreads,
+                           "Threads of the branch and bound, 1.." +
+                               std::to_string(robust_mis::kMostExactThreads) + " (default 1)")
+                ->type_name("N");
         CLI::Option* print = addFlag(app, "--print-solution", printSolution, "Print the set");
         CLI::Option* canonical = addFlag(app, "--canonical", options.canonicalTies,
                                          "Among optimal sets, print the canonical one");
@@ -69,9 +74,10 @@ int main(int argc, char** argv) {
                                 "standard output) and stop")
                 ->type_name("FILE");
 
-        return [&, timeLimit, scenarioOption, seed, rounds, print, canonical, exportOption] {
-          robust_mis::refuseUnused(*exportOption,
-                                   {timeLimit, scenarioOption, seed, rounds, print, canonical});
+        return [&, timeLimit, scenarioOption, seed, rounds, threads, print, canonical,
+                exportOption] {
+          robust_mis::refuseUnused(
+              *exportOption, {timeLimit, scenarioOption, seed, rounds, threads, print, canonical});
           if (scenarioOption->count() != 0) options.scenarios.push_back(scenario);
           const robust_mis::Graph graph = graphInput.loadOrEndOnSignal("solve-exact", instance);
           if (exportOption->count() != 0) {

@@ -63,6 +63,7 @@ struct ProgramOptions {
   // Generations (iterations) without an improvement of the best that end a
   // heuristic method's run; 0 for never.
   std::int64_t stagnation = 0;
+  std::int32_t threads = 1;
   std::int64_t tabuIterations = kDefaultTabuIterations;
   std::int64_t tabuRestart = kDefaultTabuRestart;
   std::int64_t memeticGenerations = kDefaultMemeticGenerations;
@@ -195,6 +196,8 @@ int solveExactly(const ProgramOptions& options, const Graph& graph, const RunSee
   exact.timeLimitSeconds = options.timeLimitSeconds;
   exact.stopFlag = &stopRequest();
   exact.localSearchSeed = seed.value;
+  exact.threads = options.threads;
+  report.threads = options.threads;
   const std::string companion = companionFile(options);
   std::error_code missing;
   if (!withoutCompanion(options) &&
@@ -507,6 +510,10 @@ int runProgram(int argc, const char* const* argv, std::ostream& out, std::ostrea
                                  "Solve exactly by branch and bound instead of searching:\n"
                                  "the proven optimum, or with --time-limit the best found\n"
                                  "and a bound (status line on standard error)");
+    CLI::Option* threads = addWholeNumber(app, "--threads", options.threads, 1, kMostExactThreads,
+                                          "Threads of the exact solver, 1.." +
+                                              std::to_string(kMostExactThreads) + " (default 1)")
+                               ->type_name("N");
     CLI::Option* exportLp = addText(app, "--export-lp", exportLpFile,
                                     "Write the robust problem as a MILP in LP format to FILE\n"
                                     "and stop")
@@ -528,7 +535,7 @@ int runProgram(int argc, const char* const* argv, std::ostream& out, std::ostrea
 
     return [&, instanceArgument, seed, budget, instance, solutions, printSolution, fill, timeLimit,
             method, stagnation, tabuIterations, tabuRestart, memeticGenerations, memeticRounds,
-            memeticRestart, exact, exportLp, json, output, trace, log] {
+            memeticRestart, exact, threads, exportLp, json, output, trace, log] {
       if (instanceArgument->count() != 0) {
         if (instance->count() != 0) {
           throw UsageError("the instance is given twice: as INSTANCE and with --instance");
@@ -540,7 +547,7 @@ int runProgram(int argc, const char* const* argv, std::ostream& out, std::ostrea
       if (trace->count() != 0) options.traceFile = traceFile;
       refuseUnused(*exportLp, {seed, budget, solutions, printSolution, fill, timeLimit, exact, json,
                                output, trace, log, method, stagnation, tabuIterations, tabuRestart,
-                               memeticGenerations, memeticRounds, memeticRestart});
+                               memeticGenerations, memeticRounds, memeticRestart, threads});
       refuseUnused(*exact, {budget, fill});
       const std::string& name = options.method;
       if (name != kEvolution && name != kTabu && name != kMemetic && name != kExact) {
@@ -557,6 +564,7 @@ int runProgram(int argc, const char* const* argv, std::ostream& out, std::ostrea
       const std::string mode = exactFlag ? "--exact" : "--method " + name;
       refuseUnusedByMethod(name != kEvolution, mode, {budget, fill});
       refuseUnusedByMethod(name == kExact, mode, {stagnation});
+      refuseUnusedByMethod(name != kExact, mode, {threads});
       refuseUnusedByMethod(name != kTabu, mode, {tabuIterations, tabuRestart});
       refuseUnusedByMethod(name != kMemetic, mode,
                            {memeticGenerations, memeticRounds, memeticRestart});

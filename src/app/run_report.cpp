@@ -53,6 +53,7 @@ std::string runRecordLine(const RunReport& report) {
   record["fill"] = report.fill;
   record["time_limit"] = report.timeLimitSeconds > 0 ? nlohmann::json(report.timeLimitSeconds)
                                                      : nlohmann::json(nullptr);
+  record["threads"] = orNull(report.threads);
   record["status"] = report.status;
   record["value"] = report.value;
   record["vertices"] = report.vertices;

@@ -30,7 +30,8 @@ struct RunReport {
   bool seedFromClock = false;
   std::optional<std::int32_t> budget;  // the search only
   bool fill = false;
-  double timeLimitSeconds = 0;  // 0: none
+  double timeLimitSeconds = 0;          // 0: none
+  std::optional<std::int32_t> threads;  // the exact solver only
 
   // The outcome: "complete", "time limit", "interrupted", "optimal" or
   // "node limit".

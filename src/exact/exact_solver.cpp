@@ -12,6 +12,7 @@
 
 #include "exact/clique_partition_bound.h"
 #include "exact/floor_div.h"
+#include "exact/parallel_branch_and_bound.h"
 #include "exact/problem_reductions.h"
 #include "exact/robust_branch_and_bound.h"
 #include "exact/robust_local_search.h"
@@ -459,6 +460,10 @@ double relativeGap(const ExactResult& result) { return relativeGap(result.value,
 
 ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
   StopWatch watch(options.timeLimitSeconds, options.stopFlag, options.nodeLimit);
+  if (options.threads < 1 || options.threads > kMostExactThreads) {
+    throw std::invalid_argument("threads: " + std::to_string(options.threads) + " is not in 1.." +
+                                std::to_string(kMostExactThreads));
+  }
   checkStartLists(graph, options.startLists);
   const std::vector<std::int32_t> chosen = chosenScenarios(graph, options.scenarios);
   const std::function<bool()> stopped = [&watch] { return watch.fired(); };
@@ -545,23 +550,39 @@ ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
   }
   ProblemSearch& searched = searchReduced ? *smaller : *whole;
   RobustBranchAndBound& search = searched.search;
+  // With several threads they search in its place.
+  std::optional<ParallelBranchAndBound> parallel;
+  if (options.threads > 1) {
+    parallel.emplace(search.rankedProblem(), searched.weightings, problem.scenarioCount,
+                     sparse(problem), options.threads);
+  }
+  const auto nodes = [&] { return search.nodes() + (parallel ? parallel->nodes() : 0); };
   const auto inProblem = [&](const std::vector<std::int32_t>& set) {
     return searchReduced ? expandedSet(*reduction, set) : set;
   };
   // Improvements are reported while the search runs; the canonical tie
   // breaking of step 6 finds no better set.
-  search.onBetterSet([&](std::int64_t value) { reporter.improved(value, search.nodes(), result); });
-  // While the search is under way (its phases included, not the canonical
-  // tie breaking, whose searches have a floor of their own), each check tells
-  // the bound of what it has left open.
+  const auto improved = [&](std::int64_t value) { reporter.improved(value, nodes(), result); };
+  search.onBetterSet(improved);
+  if (parallel) parallel->onBetterSet(improved);
+  // While the one search is under way (its phases included, not the
+  // canonical tie breaking, whose searches have a floor of their own), each
+  // check tells the bound of what it has left open.
   bool searching = true;
-  watch.onCheck([&](std::uint64_t nodes) {
-    if (searching) reporter.tighten(search.openBound());
-    reporter.tick(nodes);
+  watch.onCheck([&](std::uint64_t checked) {
+    if (searching && !parallel) reporter.tighten(search.openBound());
+    reporter.tick(checked);
   });
   // From the root, or on from where the last run was cut short; a better set
   // found becomes the incumbent.
   const auto runBranchAndBound = [&](StopWatch& until, bool resume) {
+    if (parallel) {
+      const auto outcome = resume ? parallel->resume(incumbent.value, until)
+                                  : parallel->search(searched.all.data(), searched.baseSums.data(),
+                                                     incumbent.value, until);
+      if (parallel->found()) incumbent = {inProblem(parallel->bestSet()), parallel->bestValue()};
+      return outcome;
+    }
     const auto outcome = resume ? search.resume(incumbent.value, until)
                                 : search.search(searched.all.data(), searched.baseSums.data(),
                                                 incumbent.value, false, until);
@@ -572,9 +593,8 @@ ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
   // 4. Under a time limit, in phases.
   SearchEnd end;
   if (limit > 0 && options.localSearchRounds < 0) {
-    end = searchInPhases(
-        problem, options.localSearchSeed, limit, watch, incumbent, runBranchAndBound,
-        [&](std::int64_t value) { reporter.improved(value, search.nodes(), result); });
+    end = searchInPhases(problem, options.localSearchSeed, limit, watch, incumbent,
+                         runBranchAndBound, improved);
   } else {
     end.outcome = runBranchAndBound(watch, false);
   }
@@ -582,9 +602,9 @@ ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
   // 5. How it ended, and the bound.
   // A search cut short by the share kept for the eigenvalue bound ended, in
   // effect, at the time limit.
-  result.status = end.outcome.complete          ? ExactStatus::kOptimal
-                  : watch.fired(search.nodes()) ? watch.status()
-                                                : ExactStatus::kTimeLimit;
+  result.status = end.outcome.complete   ? ExactStatus::kOptimal
+                  : watch.fired(nodes()) ? watch.status()
+                                         : ExactStatus::kTimeLimit;
   searching = false;
   result.bound = incumbent.value;
   if (!end.outcome.complete) {
@@ -601,7 +621,7 @@ ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
 
   result.vertices = originalSet(problem, incumbent.set);
   result.value = incumbent.value;
-  result.nodes = search.nodes() + (searchReduced ? whole->search.nodes() : 0);
+  result.nodes = nodes() + (searchReduced ? whole->search.nodes() : 0);
   result.seconds = watch.seconds();
   reporter.end(result);
   return result;

@@ -10,6 +10,9 @@
 
 namespace robust_mis {
 
+// The most threads a solve may use (ExactOptions::threads).
+inline constexpr std::int32_t kMostExactThreads = 64;
+
 // What a solve tells its observer as it goes.
 struct ExactProgress {
   enum class Event {
@@ -71,6 +74,15 @@ struct ExactOptions {
   // weight in some chosen scenario are considered). This makes the set
   // independent of the search order, at the price of further searches.
   bool canonicalTies = false;
+  // Threads of the branch and bound (1..kMostExactThreads). With 2 or more
+  // they share the search in rounds (see ParallelBranchAndBound): the value
+  // is the same as with one; the set, the node count and where a node limit
+  // stops depend on the thread count but not on the threads' timing, so a
+  // solve that is not stopped by the clock or the flag gives the same result
+  // on every run. The bound told while the search runs then stays at the
+  // root's until the end, and the closing bound at a time limit is refined
+  // less.
+  std::int32_t threads = 1;
   // Called at the start, on every improvement of the incumbent, now and then
   // while the solve runs, and at the end. It only watches: the solve is the
   // same with or without it.
@@ -167,7 +179,8 @@ double relativeGap(std::int64_t value, std::int64_t bound);
 // always weighed. A solve that
 // is not stopped gives the same result as without these checks.
 //
-// Throws std::invalid_argument for a bad scenario number or start list.
+// Throws std::invalid_argument for a bad scenario number or start list, or a
+// thread count outside 1..kMostExactThreads.
 ExactResult solveExact(const Graph& graph, const ExactOptions& options = {});
 
 }  // namespace robust_mis

@@ -24,12 +24,19 @@ constexpr double kRefineShare = 0.05;
 
 RobustBranchAndBound::RobustBranchAndBound(const RobustProblem& problem,
                                            const Weightings& weightings, bool absorbConflicts)
+    : RobustBranchAndBound(std::make_shared<const RankedProblem>(rankProblem(problem, weightings)),
+                           weightings, problem.scenarioCount, absorbConflicts) {}
+
+RobustBranchAndBound::RobustBranchAndBound(std::shared_ptr<const RankedProblem> ranked,
+                                           const Weightings& weightings, std::int32_t scenarioCount,
+                                           bool absorbConflicts)
     : weightings_(weightings),
-      words_(problem.words),
+      words_(ranked->words),
       w_(static_cast<std::size_t>(weightings.count)),
-      k_(static_cast<std::size_t>(problem.scenarioCount)),
+      k_(static_cast<std::size_t>(scenarioCount)),
       absorbConflicts_(absorbConflicts),
-      ranked_(rankProblem(problem, weightings)),
+      rankedHolder_(std::move(ranked)),
+      ranked_(*rankedHolder_),
       cover_(ranked_, weightings),
       absorber_(ranked_) {}
 
@@ -59,15 +66,28 @@ RobustBranchAndBound::Outcome RobustBranchAndBound::search(const std::uint64_t* 
                                                            const std::int64_t* baseSums,
                                                            std::int64_t floor, bool stopAtFirst,
                                                            StopWatch& watch) {
-  incumbent_ = {floor, false, {}};
-  pause_.paused = false;
   ensureDepth(2);
-  statistics_.secondsSearched = watch.seconds();
   std::uint64_t* root = candidateRow(0);
   std::fill(root, root + words_, 0);
   bits::forEach(candidates, words_, [&](std::int32_t v) {
     bits::set(root, ranked_.rankOf[static_cast<std::size_t>(v)]);
   });
+  return searchRoot(baseSums, floor, stopAtFirst, watch);
+}
+
+RobustBranchAndBound::Outcome RobustBranchAndBound::search(const Branch& branch, std::int64_t floor,
+                                                           StopWatch& watch) {
+  ensureDepth(2);
+  std::copy(branch.candidates.begin(), branch.candidates.end(), candidateRow(0));
+  return searchRoot(branch.sums.data(), floor, false, watch);
+}
+
+RobustBranchAndBound::Outcome RobustBranchAndBound::searchRoot(const std::int64_t* baseSums,
+                                                               std::int64_t floor, bool stopAtFirst,
+                                                               StopWatch& watch) {
+  incumbent_ = {floor, false, {}};
+  pause_.paused = false;
+  statistics_.secondsSearched = watch.seconds();
   std::copy(baseSums, baseSums + w_, sumRow(0));
   path_.chosen.clear();
   path_.frames[0].chosen = 0;
@@ -179,11 +199,50 @@ RobustBranchAndBound::Outcome RobustBranchAndBound::explore(std::size_t depth, b
     if ((statistics_.nodes & 1023) == 0 && checkAt(depth + 1, false, watch)) {
       return cutShort(depth + 1, false, stopAtFirst, watch);
     }
+    if (statistics_.nodes == pauseAt_) {
+      pause_ = {true, depth + 1, false, stopAtFirst};
+      return {false, std::numeric_limits<std::int64_t>::max()};
+    }
     if (any == 0) continue;
     ++depth;
     expand(depth);
     if (stopAtFirst && incumbent_.found) return {};
   }
+}
+
+bool RobustBranchAndBound::giveBranch(std::int64_t floor, Branch& branch) {
+  if (!pause_.paused) return false;
+  // The frames above the paused node are expanded, their unexplored branches
+  // at [0, pos): the one at pos - 1 is the next, as explore() would take it.
+  const std::size_t last = pause_.depth + (pause_.expanded ? 1 : 0);
+  for (std::size_t d = 0; d < last; ++d) {
+    Frame& frame = path_.frames[d];
+    if (frame.pos == 0) continue;
+    const std::size_t at = frame.offset + static_cast<std::size_t>(frame.pos) - 1;
+    if (path_.prefix[at] <= std::max(floor, incumbent_.value)) continue;
+    const std::int32_t rank = path_.order[at];
+    --frame.pos;
+    branch.bound = path_.prefix[at];
+    branch.chosen.assign(path_.chosen.begin(),
+                         path_.chosen.begin() + static_cast<std::ptrdiff_t>(frame.chosen));
+    branch.chosen.push_back(ranked_.vertexAt[static_cast<std::size_t>(rank)]);
+    std::uint64_t* row = candidateRow(d);
+    bits::clear(row, rank);
+    const std::uint64_t* adjacent = ranked_.row(rank);
+    branch.candidates.resize(words_);
+    for (std::size_t i = 0; i < words_; ++i) branch.candidates[i] = row[i] & ~adjacent[i];
+    const std::int64_t* sums = sumRow(d);
+    const std::int64_t* add = ranked_.weightsOf(rank);
+    branch.sums.resize(w_);
+    for (std::size_t j = 0; j < w_; ++j) branch.sums[j] = sums[j] + add[j];
+    return true;
+  }
+  return false;
+}
+
+RobustBranchAndBound::Outcome RobustBranchAndBound::pausedBound(bool timed) {
+  if (!pause_.paused) return {false, incumbent_.value};
+  return interrupted(pause_.depth, pause_.expanded, timed);
 }
 
 void RobustBranchAndBound::takeIsolated(std::size_t depth) {

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <functional>
 #include <limits>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -38,9 +39,24 @@ class RobustBranchAndBound {
  public:
   RobustBranchAndBound(const RobustProblem& problem, const Weightings& weightings,
                        bool absorbConflicts);
-  // The cover and the absorber refer to the object's own ranked problem.
+  // Several searches of one problem may share its ranked form (see
+  // rankProblem), made with the same weightings.
+  RobustBranchAndBound(std::shared_ptr<const RankedProblem> ranked, const Weightings& weightings,
+                       std::int32_t scenarioCount, bool absorbConflicts);
+  // The cover and the absorber refer to the ranked problem the object holds.
   RobustBranchAndBound(const RobustBranchAndBound&) = delete;
   RobustBranchAndBound& operator=(const RobustBranchAndBound&) = delete;
+
+  // An unexplored branch of a node, handed from one search to another of the
+  // same ranked problem: the sets chosen + T, T an independent subset of
+  // `candidates` (a bit row of ranks), whose weighting sums start at `sums`.
+  // No such set is worth more than `bound`.
+  struct Branch {
+    std::vector<std::int32_t> chosen;  // kept vertices
+    std::vector<std::uint64_t> candidates;
+    std::vector<std::int64_t> sums;
+    std::int64_t bound = 0;
+  };
 
   struct Outcome {
     bool complete = true;
@@ -57,6 +73,23 @@ class RobustBranchAndBound {
   // fired, the outcome's bound covers every part left unexplored.
   Outcome search(const std::uint64_t* candidates, const std::int64_t* baseSums, std::int64_t floor,
                  bool stopAtFirst, StopWatch& watch);
+  // The same for a branch handed over (never stopping at the first):
+  // bestSet() then holds the members of T only.
+  Outcome search(const Branch& branch, std::int64_t floor, StopWatch& watch);
+  // From now on a search pauses, as if cut short but without working out a
+  // bound, at the node that brings nodes() to `nodes`; 0 (the default) never.
+  // A search paused so has paused() and an outcome that is not complete.
+  void pauseAt(std::uint64_t nodes) { pauseAt_ = nodes; }
+  // The last search was cut short or paused, and can be resumed.
+  bool paused() const { return pause_.paused; }
+  // Of a paused search: hands over the first unexplored branch nearest the
+  // root that may beat `floor`, which the search then leaves out, into
+  // `branch`; false when there is none. The search goes on as if that
+  // branch had held nothing better.
+  bool giveBranch(std::int64_t floor, Branch& branch);
+  // Of a paused search: the bound of its open parts, as when cut short (a
+  // time budget only when `timed`), the search left as it was.
+  Outcome pausedBound(bool timed);
   // Goes on with the last search where the watch cut it short, as if it had
   // not been stopped, now for sets whose value exceeds `floor` and the best
   // found so far; bestSet() and found() then concern what it finds from now
@@ -77,6 +110,9 @@ class RobustBranchAndBound {
   // smallest so far. Leaves any paused search as it was.
   std::int64_t coverBound(const std::uint64_t* candidates, const std::int64_t* baseSums,
                           const std::function<bool()>& shouldStop);
+
+  // The ranked problem, to share with further searches of it.
+  const std::shared_ptr<const RankedProblem>& rankedProblem() const { return rankedHolder_; }
 
   std::int64_t bestValue() const { return incumbent_.value; }
   bool found() const { return incumbent_.found; }
@@ -140,6 +176,9 @@ class RobustBranchAndBound {
     double secondsSearched = 0;
   };
 
+  // search() from a root row of ranks, already in place.
+  Outcome searchRoot(const std::int64_t* baseSums, std::int64_t floor, bool stopAtFirst,
+                     StopWatch& watch);
   // The loop of search and resume, from the node at `depth`.
   Outcome explore(std::size_t depth, bool stopAtFirst, StopWatch& watch);
   // Notes the node at `depth` and asks the watch.
@@ -176,7 +215,8 @@ class RobustBranchAndBound {
   const bool absorbConflicts_;
 
   // The instance in the search's numbering, and the bound's two steps.
-  const RankedProblem ranked_;
+  const std::shared_ptr<const RankedProblem> rankedHolder_;
+  const RankedProblem& ranked_;
   CliqueCover cover_;
   ConflictAbsorber absorber_;
 
@@ -188,6 +228,7 @@ class RobustBranchAndBound {
   OpenParts open_;
   Statistics statistics_;
   std::function<void(std::int64_t)> onBetterSet_;
+  std::uint64_t pauseAt_ = 0;
 };
 
 }  // namespace robust_mis

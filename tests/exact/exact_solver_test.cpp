@@ -79,6 +79,27 @@ TEST(ExactSolver, AgreesWithBruteForceOnSmallRandomGraphs) {
   }
 }
 
+TEST(ExactSolver, SeveralThreadsFindTheOptimumAndTheCanonicalSet) {
+  for (const RandomCase& c : kRandomCases) {
+    for (std::uint64_t seed = 1; seed <= 2; ++seed) {
+      SCOPED_TRACE(describe(c, seed));
+      const Graph graph = randomGraph(c, seed);
+      const auto scenarios = allScenarios(graph);
+      const BruteForce expected = bruteForce(graph, scenarios);
+      for (const std::int32_t threads : {2, 3}) {
+        SCOPED_TRACE(std::to_string(threads) + " threads");
+        ExactOptions options;
+        options.threads = threads;
+        expectProvenOptimal(graph, solveExact(graph, options), scenarios, expected.optimum);
+        options.canonicalTies = true;
+        const ExactResult result = solveExact(graph, options);
+        expectProvenOptimal(graph, result, scenarios, expected.optimum);
+        EXPECT_EQ(result.vertices, expected.canonical);
+      }
+    }
+  }
+}
+
 TEST(ExactSolver, OneScenarioIsAMaximumWeightIndependentSet) {
   for (const RandomCase& c : kRandomCases) {
     SCOPED_TRACE(describe(c, 7));
@@ -160,13 +181,17 @@ TEST(ExactSolver, StopsAtTheLimitsWithAValidSetAndABound) {
       {"node limit", limited(0, nullptr, 3000)},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.status);
-    const ExactResult result = solveExact(graph, c.options);
-    EXPECT_STREQ(exactStatusName(result.status), c.status);
-    EXPECT_TRUE(isIndependentSet(graph, result.vertices));
-    EXPECT_EQ(robustValueOf(graph, result.vertices, scenarios), result.value);
-    EXPECT_GT(result.bound, result.value);
-    EXPECT_GT(relativeGap(result), 0.0);
+    for (const std::int32_t threads : {1, 2}) {
+      SCOPED_TRACE(std::string(c.status) + ", " + std::to_string(threads) + " threads");
+      ExactOptions options = c.options;
+      options.threads = threads;
+      const ExactResult result = solveExact(graph, options);
+      EXPECT_STREQ(exactStatusName(result.status), c.status);
+      EXPECT_TRUE(isIndependentSet(graph, result.vertices));
+      EXPECT_EQ(robustValueOf(graph, result.vertices, scenarios), result.value);
+      EXPECT_GT(result.bound, result.value);
+      EXPECT_GT(relativeGap(result), 0.0);
+    }
   }
 }
 
@@ -175,12 +200,17 @@ TEST(ExactSolver, AShortTimeLimitEndsWithTheIncumbentAndABoundAboveTheOptimum) {
   // second runs every stage that a time limit has: the probe, the tabu
   // search, the search again and the eigenvalue bound.
   const Graph graph = graphFromText(randomInstanceText({200, 2000, 5, 1, 100, 1}));
-  const ExactResult result = solveExact(graph, limited(0.3, nullptr, 0));
-  EXPECT_EQ(result.status, ExactStatus::kTimeLimit);
-  EXPECT_TRUE(isIndependentSet(graph, result.vertices));
-  EXPECT_EQ(robustValueOf(graph, result.vertices, allScenarios(graph)), result.value);
-  EXPECT_LE(result.value, 2071);
-  EXPECT_GE(result.bound, 2071);
+  for (const std::int32_t threads : {1, 2}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    ExactOptions options = limited(0.3, nullptr, 0);
+    options.threads = threads;
+    const ExactResult result = solveExact(graph, options);
+    EXPECT_EQ(result.status, ExactStatus::kTimeLimit);
+    EXPECT_TRUE(isIndependentSet(graph, result.vertices));
+    EXPECT_EQ(robustValueOf(graph, result.vertices, allScenarios(graph)), result.value);
+    EXPECT_LE(result.value, 2071);
+    EXPECT_GE(result.bound, 2071);
+  }
 }
 
 TEST(ExactSolver, BoundAtANodeLimitIsNeverBelowTheOptimum) {
@@ -343,6 +373,38 @@ TEST(ExactSolver, IsDeterministicAndLeavesTheSharedRandomSourceAlone) {
   EXPECT_EQ(first.vertices, second.vertices);
   EXPECT_EQ(first.bound, second.bound);
   EXPECT_EQ(first.nodes, second.nodes);
+}
+
+TEST(ExactSolver, SeveralThreadsGiveTheSameResultOnEveryRun) {
+  // Many rounds, so that the threads hand branches to each other; stopped
+  // by a node limit too, which falls between rounds.
+  const Graph graph = mediumGraph();
+  for (const std::uint64_t nodeLimit : {std::uint64_t{0}, std::uint64_t{6000}}) {
+    SCOPED_TRACE("node limit " + std::to_string(nodeLimit));
+    ExactOptions options = limited(0, nullptr, nodeLimit);
+    options.localSearchRounds = 0;
+    options.threads = 2;
+    const ExactResult first = solveExact(graph, options);
+    const ExactResult second = solveExact(graph, options);
+    EXPECT_EQ(first.status, nodeLimit == 0 ? ExactStatus::kOptimal : ExactStatus::kNodeLimit);
+    EXPECT_EQ(first.vertices, second.vertices);
+    EXPECT_EQ(first.bound, second.bound);
+    EXPECT_EQ(first.nodes, second.nodes);
+    EXPECT_EQ(first.bestNode, second.bestNode);
+    if (nodeLimit == 0) {
+      EXPECT_GT(first.nodes, 10000u);
+      EXPECT_EQ(first.value, solveExact(graph).value);
+    }
+  }
+}
+
+TEST(ExactSolver, RejectsAThreadCountOutOfRange) {
+  const Graph graph = graphFromText("2 0 2  1 2  3 4");
+  for (const std::int32_t threads : {0, -1, kMostExactThreads + 1}) {
+    ExactOptions options;
+    options.threads = threads;
+    EXPECT_THROW(solveExact(graph, options), std::invalid_argument) << threads;
+  }
 }
 
 TEST(ExactSolver, RejectsBadScenarioNumbers) {

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <vector>
 
+#include "exact/parallel_branch_and_bound.h"
 #include "model/random_instance.h"
 #include "test_support.h"
 
@@ -62,6 +64,103 @@ TEST(RobustBranchAndBound, AResumedSearchEndsAsIfNeverStopped) {
     // Nothing is left to go on with.
     EXPECT_TRUE(parts.resume(best, unlimited).complete);
   }
+}
+
+TEST(RobustBranchAndBound, BranchesGivenAwayAndTheRestFindTheOptimumTogether) {
+  const Search s({100, 600, 4, -10, 100, 5});
+  RobustBranchAndBound whole(s.problem, s.weightings, true);
+  StopWatch unlimited(0, nullptr, 0);
+  ASSERT_TRUE(whole.search(s.all.data(), s.baseSums.data(), 0, false, unlimited).complete);
+  const std::int64_t optimum = whole.bestValue();
+
+  // Paused every 300 nodes, the search gives its next branch nearest the root
+  // away each time; the branches are searched apart, from a floor of 0. The
+  // best of all is the optimum, and no part finds more.
+  RobustBranchAndBound donor(s.problem, s.weightings, true);
+  RobustBranchAndBound helper(donor.rankedProblem(), s.weightings, s.problem.scenarioCount, true);
+  std::int64_t best = 0;
+  std::size_t given = 0;
+  donor.pauseAt(300);
+  auto outcome = donor.search(s.all.data(), s.baseSums.data(), 0, false, unlimited);
+  for (std::uint64_t at = 600; !outcome.complete; at += 300) {
+    ASSERT_TRUE(donor.paused());
+    if (donor.found()) best = std::max(best, donor.bestValue());
+    RobustBranchAndBound::Branch branch;
+    if (donor.giveBranch(0, branch)) {
+      ++given;
+      EXPECT_EQ(branch.candidates.size(), s.problem.words);
+      ASSERT_TRUE(helper.search(branch, 0, unlimited).complete);
+      if (helper.found()) {
+        EXPECT_LE(helper.bestValue(), branch.bound);
+        best = std::max(best, helper.bestValue());
+      }
+    }
+    donor.pauseAt(at);
+    outcome = donor.resume(0, unlimited);
+  }
+  if (donor.found()) best = std::max(best, donor.bestValue());
+  EXPECT_GT(given, 3u);
+  EXPECT_EQ(best, optimum);
+  EXPECT_FALSE(donor.paused());
+}
+
+TEST(ParallelBranchAndBound, FindsTheOptimumTheSameWayOnEveryRun) {
+  for (const InstanceShape& shape :
+       {InstanceShape{100, 600, 4, -10, 100, 5}, InstanceShape{200, 8000, 6, 1, 100, 6}}) {
+    SCOPED_TRACE(std::to_string(shape.vertexCount) + " vertices");
+    const Search s(shape);
+    RobustBranchAndBound one(s.problem, s.weightings, true);
+    StopWatch unlimited(0, nullptr, 0);
+    ASSERT_TRUE(one.search(s.all.data(), s.baseSums.data(), 0, false, unlimited).complete);
+    ASSERT_GT(one.nodes(), 4 * ParallelBranchAndBound::kRoundNodes);
+    for (const std::int32_t threads : {2, 3}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads");
+      std::vector<std::int32_t> firstSet;
+      std::uint64_t firstNodes = 0;
+      for (int run = 0; run < 2; ++run) {
+        ParallelBranchAndBound many(one.rankedProblem(), s.weightings, s.problem.scenarioCount,
+                                    true, threads);
+        std::vector<std::int64_t> told;
+        many.onBetterSet([&told](std::int64_t value) { told.push_back(value); });
+        ASSERT_TRUE(many.search(s.all.data(), s.baseSums.data(), 0, unlimited).complete);
+        ASSERT_TRUE(many.found());
+        EXPECT_EQ(many.bestValue(), one.bestValue());
+        EXPECT_TRUE(std::is_sorted(told.begin(), told.end()));
+        EXPECT_EQ(told.back(), many.bestValue());
+        if (run == 0) {
+          firstSet = many.bestSet();
+          firstNodes = many.nodes();
+        } else {
+          EXPECT_EQ(many.bestSet(), firstSet);
+          EXPECT_EQ(many.nodes(), firstNodes);
+        }
+      }
+    }
+  }
+}
+
+TEST(ParallelBranchAndBound, AResumedSearchFindsTheOptimum) {
+  const Search s({200, 8000, 6, 1, 100, 6});
+  RobustBranchAndBound one(s.problem, s.weightings, false);
+  StopWatch unlimited(0, nullptr, 0);
+  ASSERT_TRUE(one.search(s.all.data(), s.baseSums.data(), 0, false, unlimited).complete);
+  ASSERT_GT(one.nodes(), 20000u);
+  ParallelBranchAndBound many(one.rankedProblem(), s.weightings, s.problem.scenarioCount, false, 2);
+  // Stopped between rounds by node limits, each bound covers the optimum.
+  std::int64_t best = 0;
+  StopWatch first(0, nullptr, 5000);
+  auto outcome = many.search(s.all.data(), s.baseSums.data(), best, first);
+  for (const std::uint64_t limit : {10000u, 15000u, 0u}) {
+    if (many.found()) best = many.bestValue();
+    ASSERT_FALSE(outcome.complete);
+    EXPECT_GE(outcome.bound, one.bestValue());
+    StopWatch next(0, nullptr, limit);
+    outcome = many.resume(best, next);
+  }
+  EXPECT_TRUE(outcome.complete);
+  if (many.found()) best = many.bestValue();
+  EXPECT_EQ(best, one.bestValue());
+  EXPECT_TRUE(many.resume(best, unlimited).complete);
 }
 
 }  // namespace
