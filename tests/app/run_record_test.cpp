@@ -100,6 +100,7 @@ TEST(RunRecord, OfAFixedSearchRunFieldByField) {
   EXPECT_TRUE(record["sum_bound"].is_null());
   EXPECT_TRUE(record["root_bound"].is_null());
   EXPECT_TRUE(record["reduced_bound"].is_null());
+  EXPECT_TRUE(record["threads"].is_null());
   EXPECT_TRUE(record["nodes"].is_null());
   EXPECT_TRUE(record["best_node"].is_null());
   // The budget counts a mutation as one more generation.
@@ -158,6 +159,7 @@ TEST(RunRecord, OfAnExactRunCarriesTheBoundAndTheNodes) {
   const nlohmann::json record = recordOf("--exact " + kInstance);
   expectCommonFields(record, graph);
   EXPECT_EQ(record["method"], "exact");
+  EXPECT_EQ(record["threads"], 1);
   EXPECT_EQ(record["seed_from_clock"], false);
   EXPECT_TRUE(record["budget"].is_null());
   EXPECT_EQ(record["status"], "optimal");

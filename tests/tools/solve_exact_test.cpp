@@ -31,6 +31,16 @@ TEST(SolveExactTool, PrintsTheValueTheSetAndHowTheSolveEnded) {
       std::regex("solve-exact: optimal, value 6, bound 6, gap 0\\.00%, [0-9]+ nodes, [0-9.]+ s\n")))
       << run.err;
 
+  // Two threads give the same value and, run after run, the same set.
+  const std::string medium =
+      dir.write("medium.txt", randomInstanceText({100, 600, 4, -10, 100, 5}));
+  const auto one = runCommand(kTool + " " + medium);
+  const auto two = runCommand(kTool + " " + medium + " --threads 2 --print-solution");
+  const auto again = runCommand(kTool + " " + medium + " --threads 2 --print-solution");
+  ASSERT_EQ(two.status, 0) << two.err;
+  EXPECT_EQ(two.out.substr(0, two.out.find('\n') + 1), one.out);
+  EXPECT_EQ(again.out, two.out);
+
   const std::string hard = dir.write("hard.txt", randomInstanceText({150, 800, 3, 1, 100, 2}));
   const auto cut = runCommand(kTool + " " + hard + " --time-limit 0.000001");
   ASSERT_EQ(cut.status, 0) << cut.err;
@@ -45,13 +55,15 @@ TEST(SolveExactTool, StopsCleanlyOnASignal) {
   const TempDir dir;
   // Its proof takes far longer than the half second before the signal.
   const std::string hard = dir.write("hard.txt", randomInstanceText({400, 4000, 5, 1, 100, 1}));
-  for (const char* signal : {"INT", "TERM"}) {
-    SCOPED_TRACE(signal);
-    const auto run = runCommand("timeout --preserve-status -s " + std::string(signal) + " 0.5 " +
-                                kTool + " " + hard);
-    ASSERT_EQ(run.status, 0) << run.err;
-    EXPECT_TRUE(std::regex_match(run.out, std::regex("[0-9]+\n"))) << run.out;
-    EXPECT_EQ(run.err.rfind("solve-exact: interrupted, value ", 0), 0u) << run.err;
+  for (const std::string signal : {"INT", "TERM"}) {
+    for (const std::string threads : {"1", "2"}) {
+      SCOPED_TRACE(signal + ", " + threads + " threads");
+      const auto run = runCommand("timeout --preserve-status -s " + signal + " 0.5 " + kTool + " " +
+                                  hard + " --threads " + threads);
+      ASSERT_EQ(run.status, 0) << run.err;
+      EXPECT_TRUE(std::regex_match(run.out, std::regex("[0-9]+\n"))) << run.out;
+      EXPECT_EQ(run.err.rfind("solve-exact: interrupted, value ", 0), 0u) << run.err;
+    }
   }
 }
 
@@ -76,6 +88,7 @@ TEST(SolveExactTool, ReportsBadInputAndArguments) {
                  {instance + " --scenario 3", 1, "scenario 3 is outside 0..0"},
                  {instance + " --seed x", 2, "--seed: \"x\" is not a whole number"},
                  {instance + " --rounds -1", 2, "--rounds: \"-1\" is negative"},
+                 {instance + " --threads 0", 2, "--threads: \"0\" is out of range"},
                  {instance + " --canonical --canonical", 2, "--canonical: At Most 1 required"},
                  {instance + " " + instance, 2, "not expected: " + instance},
                  {"--print-solution", 2, "solve-exact: INSTANCE is required"},
@@ -89,7 +102,7 @@ TEST(SolveExactTool, ExportRefusesTheOptionsOfTheSolve) {
   const std::string instance = dir.write("ok.txt", "1 0 1 5");
   std::vector<testing::CommandCase> cases;
   for (const std::string option : {"--time-limit 1", "--scenario 0", "--seed 2", "--rounds 3",
-                                   "--print-solution", "--canonical"}) {
+                                   "--threads 2", "--print-solution", "--canonical"}) {
     cases.push_back(
         {instance + " --export-lp - " + option, 2,
          "solve-exact: " + option.substr(0, option.find(' ')) + ": not used with --export-lp\n"});
