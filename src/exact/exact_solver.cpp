@@ -570,7 +570,7 @@ ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
   // check tells the bound of what it has left open.
   bool searching = true;
   watch.onCheck([&](std::uint64_t checked) {
-    if (searching && !parallel) reporter.tighten(search.openBound());
+    if (searching) reporter.tighten(parallel ? parallel->openBound() : search.openBound());
     reporter.tick(checked);
   });
   // From the root, or on from where the last run was cut short; a better set

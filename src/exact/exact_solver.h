@@ -79,9 +79,8 @@ struct ExactOptions {
   // is the same as with one; the set, the node count and where a node limit
   // stops depend on the thread count but not on the threads' timing, so a
   // solve that is not stopped by the clock or the flag gives the same result
-  // on every run. The bound told while the search runs then stays at the
-  // root's until the end, and the closing bound at a time limit is refined
-  // less.
+  // on every run. The bound told while the search runs is that of the
+  // last round's end, and the closing bound at a time limit is refined less.
   std::int32_t threads = 1;
   // Called at the start, on every improvement of the incumbent, now and then
   // while the solve runs, and at the end. It only watches: the solve is the

@@ -40,6 +40,7 @@ RobustBranchAndBound::Outcome ParallelBranchAndBound::search(const std::uint64_t
     worker->suspended = false;
   }
   bestValue_ = floor;
+  openBound_ = std::numeric_limits<std::int64_t>::max();
   found_ = false;
   bestSet_.clear();
   RobustBranchAndBound::Branch root;
@@ -96,7 +97,9 @@ RobustBranchAndBound::Outcome ParallelBranchAndBound::run(StopWatch& watch) {
     }
     nodes_ = 0;
     for (const auto& worker : workers_) nodes_ += worker->search->nodes();
-    if (merge() && onBetterSet_) onBetterSet_(bestValue_);
+    const bool better = merge();
+    noteOpenBound();
+    if (better && onBetterSet_) onBetterSet_(bestValue_);
     if (failure_) break;
     if (stop_.load() || watch.fired(nodes_)) {
       outcome = stoppedOutcome(watch.status() != ExactStatus::kNodeLimit);
@@ -110,7 +113,21 @@ RobustBranchAndBound::Outcome ParallelBranchAndBound::run(StopWatch& watch) {
   roundStarts_.notify_all();
   for (auto& thread : threads) thread.join();
   if (failure_) std::rethrow_exception(failure_);
+  if (outcome.complete) openBound_ = bestValue_;
   return outcome;
+}
+
+void ParallelBranchAndBound::noteOpenBound() {
+  openBound_ = bestValue_;
+  for (const auto& worker : workers_) {
+    // A search cut short by a stop has its outcome's bound; one paused at
+    // the round's end, the bound of its open parts there.
+    if (worker->suspended) {
+      openBound_ = std::max(openBound_,
+                            worker->stopped ? worker->outcome.bound : worker->search->openBound());
+    }
+    for (const auto& branch : worker->branches) openBound_ = std::max(openBound_, branch.bound);
+  }
 }
 
 void ParallelBranchAndBound::serve(std::size_t index) {

@@ -67,6 +67,10 @@ class ParallelBranchAndBound {
   const std::vector<std::int32_t>& bestSet() const { return bestSet_; }
   // Nodes of all threads, as of the last round's end.
   std::uint64_t nodes() const { return nodes_; }
+  // No set of the last search or resume is worth more, as of the last
+  // round's end: the best found, the open parts of the paused searches and
+  // the branches not yet started. After a complete search, the best value.
+  std::int64_t openBound() const { return openBound_; }
   // Called on the calling thread with each better value, at a round's end.
   void onBetterSet(std::function<void(std::int64_t value)> tell) { onBetterSet_ = std::move(tell); }
 
@@ -99,6 +103,8 @@ class ParallelBranchAndBound {
   // worker has work left.
   bool share();
   bool hasWork(const Worker& worker) const;
+  // Sets openBound_ between rounds.
+  void noteOpenBound();
   // The bound of everything left open once stopped.
   RobustBranchAndBound::Outcome stoppedOutcome(bool timed);
 
@@ -122,6 +128,7 @@ class ParallelBranchAndBound {
   bool found_ = false;
   std::vector<std::int32_t> bestSet_;
   std::uint64_t nodes_ = 0;
+  std::int64_t openBound_ = 0;
   std::function<void(std::int64_t)> onBetterSet_;
 };
 

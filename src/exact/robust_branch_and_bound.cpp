@@ -200,6 +200,7 @@ RobustBranchAndBound::Outcome RobustBranchAndBound::explore(std::size_t depth, b
       return cutShort(depth + 1, false, stopAtFirst, watch);
     }
     if (statistics_.nodes == pauseAt_) {
+      checked_ = {true, depth + 1, false};
       pause_ = {true, depth + 1, false, stopAtFirst};
       return {false, std::numeric_limits<std::int64_t>::max()};
     }

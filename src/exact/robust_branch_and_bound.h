@@ -78,7 +78,8 @@ class RobustBranchAndBound {
   Outcome search(const Branch& branch, std::int64_t floor, StopWatch& watch);
   // From now on a search pauses, as if cut short but without working out a
   // bound, at the node that brings nodes() to `nodes`; 0 (the default) never.
-  // A search paused so has paused() and an outcome that is not complete.
+  // A search paused so has paused(), an outcome that is not complete, and
+  // openBound() as of the pause.
   void pauseAt(std::uint64_t nodes) { pauseAt_ = nodes; }
   // The last search was cut short or paused, and can be resumed.
   bool paused() const { return pause_.paused; }

@@ -215,39 +215,46 @@ TEST(ExactSolver, AShortTimeLimitEndsWithTheIncumbentAndABoundAboveTheOptimum) {
 
 TEST(ExactSolver, BoundAtANodeLimitIsNeverBelowTheOptimum) {
   // Stops the same search at many points of its tree; each reported bound
-  // must still cover the optimum found by the full search.
+  // must still cover the optimum found by the full search. With two threads
+  // the limit falls between rounds.
   const Graph graph = mediumGraph();
-  ExactOptions options;
-  options.localSearchRounds = 0;
-  const ExactResult full = solveExact(graph, options);
-  ASSERT_EQ(full.status, ExactStatus::kOptimal);
-  ASSERT_GT(full.nodes, 10000u);
-  EXPECT_LE(full.rootBound, full.sumBound);
-  EXPECT_GE(full.rootBound, full.value);
-  bool tighterThanTheRoot = false;
-  for (std::uint64_t limit = 1024; limit < full.nodes; limit += 1024 * 2) {
-    SCOPED_TRACE("node limit " + std::to_string(limit));
-    options.nodeLimit = limit;
-    // The bound told as the search goes never rises and never falls below
-    // the optimum; the last one told is the result's.
-    std::vector<std::int64_t> told;
-    options.observer = [&told](const ExactProgress& progress) { told.push_back(progress.bound); };
-    const ExactResult cut = solveExact(graph, options);
-    EXPECT_EQ(cut.status, ExactStatus::kNodeLimit);
-    EXPECT_LE(cut.value, full.value);
-    EXPECT_GE(cut.bound, full.value);
-    EXPECT_EQ(cut.sumBound, full.sumBound);
-    EXPECT_EQ(cut.rootBound, full.rootBound);
-    EXPECT_EQ(cut.reducedBound, full.reducedBound);
-    EXPECT_LE(cut.reducedBound, cut.rootBound);
-    EXPECT_LE(cut.bound, cut.reducedBound);
-    ASSERT_FALSE(told.empty());
-    EXPECT_TRUE(std::is_sorted(told.rbegin(), told.rend()));
-    EXPECT_GE(told.back(), full.value);
-    EXPECT_EQ(told.back(), cut.bound);
-    tighterThanTheRoot = tighterThanTheRoot || cut.bound < cut.rootBound;
+  for (const std::int32_t threads : {1, 2}) {
+    SCOPED_TRACE(std::to_string(threads) + " threads");
+    ExactOptions options;
+    options.localSearchRounds = 0;
+    options.threads = threads;
+    const ExactResult full = solveExact(graph, options);
+    ASSERT_EQ(full.status, ExactStatus::kOptimal);
+    ASSERT_GT(full.nodes, 10000u);
+    EXPECT_LE(full.rootBound, full.sumBound);
+    EXPECT_GE(full.rootBound, full.value);
+    bool tighterThanTheRoot = false;
+    // Threads meet a limit only between rounds of 2048 nodes each.
+    const std::uint64_t last = full.nodes - (threads > 1 ? 2048u * threads : 0u);
+    for (std::uint64_t limit = 1024; limit < last; limit += 1024 * 2) {
+      SCOPED_TRACE("node limit " + std::to_string(limit));
+      options.nodeLimit = limit;
+      // The bound told as the search goes never rises and never falls below
+      // the optimum; the last one told is the result's.
+      std::vector<std::int64_t> told;
+      options.observer = [&told](const ExactProgress& progress) { told.push_back(progress.bound); };
+      const ExactResult cut = solveExact(graph, options);
+      EXPECT_EQ(cut.status, ExactStatus::kNodeLimit);
+      EXPECT_LE(cut.value, full.value);
+      EXPECT_GE(cut.bound, full.value);
+      EXPECT_EQ(cut.sumBound, full.sumBound);
+      EXPECT_EQ(cut.rootBound, full.rootBound);
+      EXPECT_EQ(cut.reducedBound, full.reducedBound);
+      EXPECT_LE(cut.reducedBound, cut.rootBound);
+      EXPECT_LE(cut.bound, cut.reducedBound);
+      ASSERT_FALSE(told.empty());
+      EXPECT_TRUE(std::is_sorted(told.rbegin(), told.rend()));
+      EXPECT_GE(told.back(), full.value);
+      EXPECT_EQ(told.back(), cut.bound);
+      tighterThanTheRoot = tighterThanTheRoot || cut.bound < cut.rootBound;
+    }
+    EXPECT_TRUE(tighterThanTheRoot);
   }
-  EXPECT_TRUE(tighterThanTheRoot);
 }
 
 TEST(ExactSolver, StartListsAreCheckedAndUsed) {
