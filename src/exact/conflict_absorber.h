@@ -47,16 +47,22 @@ class ConflictAbsorber {
   // The cliques of each candidate: cliqueOf_[cliqueOfStart_[r] ..
   // cliqueOfEnd_[r]).
   void indexCliques(const std::uint64_t* row, const CliqueCover& cover);
-  bool absorb(std::int32_t b, const std::uint64_t* row, CliqueCover& cover);
+  bool absorb(std::int32_t b, CliqueCover& cover);
 
   const RankedProblem& ranked_;
   std::vector<std::size_t> cliqueOf_;
   std::vector<std::size_t> cliqueOfStart_;
   std::vector<std::size_t> cliqueOfEnd_;
+  // The candidates in at least one clique, `words` words.
+  std::vector<std::uint64_t> inCliques_;
   // The propagation's bookkeeping: marks stamped with epoch_ count for the
   // current one only, so nothing is cleared between propagations.
   std::vector<CliqueMark> cliqueMarks_;
-  std::vector<std::uint64_t> vertexMark_;
+  // Per candidate in a clique, the largest capacity of its cliques: no
+  // absorption raises a capacity.
+  std::vector<std::int64_t> largestCapacity_;
+  // The candidates taken or out in the current propagation, `words` words.
+  std::vector<std::uint64_t> marked_;
   std::vector<std::size_t> queue_;
   std::vector<std::size_t> chain_;
   std::uint64_t epoch_ = 0;
