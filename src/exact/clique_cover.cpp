@@ -110,7 +110,8 @@ std::int64_t CliqueCover::cover(const std::uint64_t* row, std::size_t j, std::in
       const std::int32_t r = members[m];
       std::int64_t& left = residual[r];
       left -= capacity;
-      if (left == 0) bits::clear(alive, r);
+      // Without a branch: which member empties is hard to predict.
+      alive[bits::wordOf(r)] &= ~(static_cast<std::uint64_t>(left == 0) << (r & 63));
     }
   }
   return used;
