@@ -12,7 +12,8 @@ ConflictAbsorber::ConflictAbsorber(const RankedProblem& ranked)
       cliqueOfEnd_(ranked.size()),
       inCliques_(ranked.words),
       // A cover has at most n + 1 cliques (see CliqueCover).
-      cliqueMarks_(ranked.size() + 1),
+      live_(ranked.size() + 1),
+      open_(ranked.size() + 1),
       largestCapacity_(ranked.size()),
       marked_(ranked.words),
       queue_(ranked.size() + 1),
@@ -69,9 +70,9 @@ void ConflictAbsorber::indexCliques(const std::uint64_t* row, const CliqueCover&
 
 bool ConflictAbsorber::absorb(std::int32_t b, CliqueCover& cover) {
   const std::int64_t need = cover.residual(b);
-  const std::uint64_t epoch = ++epoch_;
   // Local views, so that the loops keep them in registers.
-  CliqueMark* marks = cliqueMarks_.data();
+  std::int32_t* live = live_.data();
+  char* open = open_.data();
   std::uint64_t* marked = marked_.data();
   const std::size_t* memberStart = cover.memberStart();
   const std::int32_t* memberList = cover.memberList();
@@ -85,17 +86,12 @@ bool ConflictAbsorber::absorb(std::int32_t b, CliqueCover& cover) {
   const std::int64_t* largestCapacity = largestCapacity_.data();
   const std::size_t words = ranked_.words;
   std::fill(marked, marked + words, 0);
-  // Unstamped, a clique has all its members live and is open when its
+  // At first every clique has all its members live and is open when its
   // capacity can pay for b's residual.
-  auto mark = [&](std::size_t c) -> CliqueMark& {
-    CliqueMark& m = marks[c];
-    if (m.stamp != epoch) {
-      m.stamp = epoch;
-      m.live = static_cast<std::int32_t>(memberStart[c + 1] - memberStart[c]);
-      m.state = capacity[c] >= need ? kOpen : kOutOfPlay;
-    }
-    return m;
-  };
+  for (std::size_t c = 0; c < cover.cliqueCount(); ++c) {
+    live[c] = static_cast<std::int32_t>(memberStart[c + 1] - memberStart[c]);
+    open[c] = static_cast<char>(capacity[c] >= need);
+  }
   std::size_t chained = 0;
   std::size_t queued = 0;
   std::size_t next = 0;
@@ -109,13 +105,16 @@ bool ConflictAbsorber::absorb(std::int32_t b, CliqueCover& cover) {
     bits::set(marked, out);
     for (std::size_t m = cliqueOfStart[index]; m < cliqueOfEnd[index]; ++m) {
       const std::size_t c = cliqueOf[m];
-      CliqueMark& of = mark(c);
-      if (of.state != kOpen) continue;
-      if (--of.live == 0) {
-        conflict = c;
-        return false;
+      // Only an open clique's count is ever read, so every count goes down
+      // and one rarely taken branch tests the open ones.
+      --live[c];
+      if (open[c] != 0 && live[c] <= 1) {
+        if (live[c] == 0) {
+          conflict = c;
+          return false;
+        }
+        queue[queued++] = c;
       }
-      if (of.live == 1) queue[queued++] = c;
     }
     return true;
   };
@@ -126,10 +125,7 @@ bool ConflictAbsorber::absorb(std::int32_t b, CliqueCover& cover) {
   auto take = [&](std::int32_t r) {
     const auto index = static_cast<std::size_t>(r);
     bits::set(marked, r);
-    for (std::size_t m = cliqueOfStart[index]; m < cliqueOfEnd[index]; ++m) {
-      CliqueMark& of = mark(cliqueOf[m]);
-      if (of.state == kOpen) of.state = kOutOfPlay;
-    }
+    for (std::size_t m = cliqueOfStart[index]; m < cliqueOfEnd[index]; ++m) open[cliqueOf[m]] = 0;
     const std::uint64_t* adjacent = adjacency + index * words;
     for (std::size_t i = 0; i < words; ++i) {
       // Excluding one neighbour marks no other, so the word is read once.
@@ -141,8 +137,7 @@ bool ConflictAbsorber::absorb(std::int32_t b, CliqueCover& cover) {
   take(b);
   while (conflict == kNoClique && next < queued) {
     const std::size_t c = queue[next++];
-    CliqueMark& of = mark(c);
-    if (of.state != kOpen) continue;
+    if (open[c] == 0) continue;
     std::int32_t unit = -1;
     for (std::size_t m = memberStart[c]; m < memberStart[c + 1]; ++m) {
       if (!bits::test(marked, memberList[m])) {
@@ -150,7 +145,7 @@ bool ConflictAbsorber::absorb(std::int32_t b, CliqueCover& cover) {
         break;
       }
     }
-    of.state = kChained;
+    open[c] = 0;
     chain_[chained++] = c;
     take(unit);
   }
