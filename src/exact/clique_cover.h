@@ -59,6 +59,7 @@ class CliqueCover {
   const std::size_t* memberStart() const { return memberStart_.data(); }
   const std::int32_t* memberList() const { return memberList_.data(); }
   std::int64_t* capacity() { return capacity_.data(); }
+  const std::int64_t* capacity() const { return capacity_.data(); }
 
  private:
   const RankedProblem& ranked_;

@@ -33,33 +33,32 @@ class ConflictAbsorber {
   void absorbUncovered(const std::uint64_t* row, CliqueCover& cover);
 
  private:
-  // Per clique, valid in one propagation only when stamped with its epoch.
-  struct CliqueMark {
-    std::uint64_t stamp = 0;
-    std::int32_t live = 0;
-    char state = 0;
-  };
-  static constexpr char kOpen = 0;
-  static constexpr char kOutOfPlay = 1;
-  static constexpr char kChained = 2;
   static constexpr std::size_t kNoClique = ~std::size_t{0};
 
   // The cliques of each candidate: cliqueOf_[cliqueOfStart_[r] ..
   // cliqueOfEnd_[r]).
   void indexCliques(const std::uint64_t* row, const CliqueCover& cover);
-  bool absorb(std::int32_t b, const std::uint64_t* row, CliqueCover& cover);
+  bool absorb(std::int32_t b, CliqueCover& cover);
 
   const RankedProblem& ranked_;
   std::vector<std::size_t> cliqueOf_;
   std::vector<std::size_t> cliqueOfStart_;
   std::vector<std::size_t> cliqueOfEnd_;
-  // The propagation's bookkeeping: marks stamped with epoch_ count for the
-  // current one only, so nothing is cleared between propagations.
-  std::vector<CliqueMark> cliqueMarks_;
-  std::vector<std::uint64_t> vertexMark_;
+  // The candidates in at least one clique, `words` words.
+  std::vector<std::uint64_t> inCliques_;
+  // The propagation's bookkeeping, set afresh for each: per clique, its
+  // members neither out nor taken (read only while it is open), and whether
+  // it is open (it can pay for the residual, holds no taken member and has
+  // not forced one in).
+  std::vector<std::int32_t> live_;
+  std::vector<char> open_;
+  // Per candidate in a clique, the largest capacity of its cliques: no
+  // absorption raises a capacity.
+  std::vector<std::int64_t> largestCapacity_;
+  // The candidates taken or out in the current propagation, `words` words.
+  std::vector<std::uint64_t> marked_;
   std::vector<std::size_t> queue_;
   std::vector<std::size_t> chain_;
-  std::uint64_t epoch_ = 0;
 };
 
 }  // namespace robust_mis

@@ -29,6 +29,9 @@ RankedProblem rankProblem(const RobustProblem& problem, const Weightings& weight
   ranked.adjacency.assign(size * ranked.words, 0);
   ranked.weights.resize(size * w);
   ranked.columns.resize(size * w);
+  ranked.positiveWeights.resize(size * w);
+  ranked.positiveColumns.resize(size * w);
+  ranked.positiveRows.assign(w * ranked.words, 0);
   ranked.harmless.assign(size, 1);
   for (std::int32_t r = 0; r < n; ++r) {
     const std::int32_t v = ranked.vertexAt[static_cast<std::size_t>(r)];
@@ -39,7 +42,11 @@ RankedProblem rankProblem(const RobustProblem& problem, const Weightings& weight
     const std::int64_t* of = weightings.of(v);
     std::copy(of, of + w, ranked.weights.data() + static_cast<std::size_t>(r) * w);
     for (std::size_t j = 0; j < w; ++j) {
+      const std::int64_t positive = std::max<std::int64_t>(of[j], 0);
       ranked.columns[j * size + static_cast<std::size_t>(r)] = of[j];
+      ranked.positiveWeights[static_cast<std::size_t>(r) * w + j] = positive;
+      ranked.positiveColumns[j * size + static_cast<std::size_t>(r)] = positive;
+      if (positive > 0) bits::set(ranked.positiveRows.data() + j * ranked.words, r);
     }
     for (std::int32_t s = 0; s < problem.scenarioCount; ++s) {
       if (problem.weightsOf(v)[s] < 0) ranked.harmless[static_cast<std::size_t>(r)] = 0;

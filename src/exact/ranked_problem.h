@@ -28,6 +28,14 @@ struct RankedProblem {
   std::vector<std::int64_t> weights;
   // By weighting, then rank: columns[j * size() + r].
   std::vector<std::int64_t> columns;
+  // The weights with negatives as 0, which is all that a cover pays for, so
+  // that the bound's inner loops take no maximum: by rank, then weighting
+  // (positiveWeights, laid out as weights) and by weighting, then rank
+  // (positiveColumns, laid out as columns).
+  std::vector<std::int64_t> positiveWeights;
+  std::vector<std::int64_t> positiveColumns;
+  // Row j: the ranks of positive weight under weighting j, `words` words.
+  std::vector<std::uint64_t> positiveRows;
   // No negative weight in any scenario.
   std::vector<char> harmless;
 
@@ -39,6 +47,13 @@ struct RankedProblem {
     return weights.data() + static_cast<std::size_t>(rank) * weightingCount;
   }
   const std::int64_t* column(std::size_t j) const { return columns.data() + j * size(); }
+  const std::int64_t* positiveWeightsOf(std::int32_t rank) const {
+    return positiveWeights.data() + static_cast<std::size_t>(rank) * weightingCount;
+  }
+  const std::int64_t* positiveColumn(std::size_t j) const {
+    return positiveColumns.data() + j * size();
+  }
+  const std::uint64_t* positiveRow(std::size_t j) const { return positiveRows.data() + j * words; }
 };
 
 RankedProblem rankProblem(const RobustProblem& problem, const Weightings& weightings);

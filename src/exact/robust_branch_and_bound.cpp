@@ -257,9 +257,10 @@ void RobustBranchAndBound::takeIsolated(std::size_t depth) {
     bits::forEachInWord(i, row[i], [&](std::int32_t r) {
       if (!ranked_.harmless[static_cast<std::size_t>(r)]) return;
       const std::uint64_t* adjacent = ranked_.row(r);
-      std::uint64_t meets = 0;
-      for (std::size_t y = 0; y < words_; ++y) meets |= adjacent[y] & row[y];
-      if (meets != 0) return;
+      // One neighbour among the candidates settles it.
+      for (std::size_t y = 0; y < words_; ++y) {
+        if ((adjacent[y] & row[y]) != 0) return;
+      }
       bits::clear(row, r);
       path_.chosen.resize(frame.chosen);
       path_.chosen.push_back(ranked_.vertexAt[static_cast<std::size_t>(r)]);

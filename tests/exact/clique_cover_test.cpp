@@ -94,6 +94,84 @@ TEST(CliqueCover, PaysEachCandidateWithCliquesWithinTheBudget) {
   }
 }
 
+// The cover as its contract states it, rank by rank: each clique takes, from
+// the lowest rank up, every candidate still to cover that is adjacent to all
+// members taken so far.
+struct PlainCover {
+  std::vector<std::vector<std::int32_t>> cliques;
+  std::vector<std::int64_t> capacities;
+  std::vector<std::int64_t> residual;
+  std::int64_t used = 0;
+};
+
+PlainCover plainCover(const RankedProblem& ranked, const std::vector<std::uint64_t>& row,
+                      std::size_t j, std::int64_t budget) {
+  const auto size = static_cast<std::int32_t>(ranked.size());
+  PlainCover plain;
+  plain.residual.assign(ranked.size(), 0);
+  for (std::int32_t r = 0; r < size; ++r) {
+    if (bits::test(row.data(), r)) {
+      plain.residual[static_cast<std::size_t>(r)] = std::max<std::int64_t>(ranked.column(j)[r], 0);
+    }
+  }
+  while (plain.used < budget) {
+    std::vector<std::int32_t> members;
+    std::int64_t capacity = budget - plain.used;
+    for (std::int32_t r = 0; r < size; ++r) {
+      if (plain.residual[static_cast<std::size_t>(r)] == 0) continue;
+      if (std::all_of(members.begin(), members.end(),
+                      [&](std::int32_t m) { return bits::test(ranked.row(r), m); })) {
+        members.push_back(r);
+        capacity = std::min(capacity, plain.residual[static_cast<std::size_t>(r)]);
+      }
+    }
+    if (members.empty()) break;
+    for (const std::int32_t m : members) plain.residual[static_cast<std::size_t>(m)] -= capacity;
+    plain.used += capacity;
+    plain.cliques.push_back(members);
+    plain.capacities.push_back(capacity);
+  }
+  return plain;
+}
+
+TEST(CliqueCover, GrowsTheSameCliquesAsTheRankByRankCover) {
+  // Several words of ranks, dense and sparse, with weights of either sign.
+  const InstanceShape kWide[] = {
+      {150, 4000, 3, -10, 40, 5}, {200, 1500, 2, 1, 30, 6}, {130, 6000, 1, -3, 9, 7}};
+  for (const InstanceShape& shape : kWide) {
+    const RankedInstance instance(shape);
+    const RankedProblem& ranked = instance.ranked;
+    CliqueCover cover(ranked, instance.weightings);
+    const auto rows = instance.rows();
+    for (std::size_t index = 0; index < rows.size(); ++index) {
+      const std::vector<std::uint64_t>& row = rows[index];
+      for (std::size_t j = 0; j < ranked.weightingCount; ++j) {
+        const std::int64_t full = cover.cover(row.data(), j, kNoBudget, false);
+        for (const std::int64_t budget : {kNoBudget, full / 3, 2 * full / 3}) {
+          SCOPED_TRACE(describe(shape, index, j, budget));
+          const PlainCover plain = plainCover(ranked, row, j, budget);
+          EXPECT_EQ(cover.cover(row.data(), j, budget, true), plain.used);
+          ASSERT_EQ(cover.cliqueCount(), plain.cliques.size());
+          for (std::size_t c = 0; c < cover.cliqueCount(); ++c) {
+            const std::vector<std::int32_t> members(
+                cover.memberList() + cover.memberStart()[c],
+                cover.memberList() + cover.memberStart()[c + 1]);
+            EXPECT_EQ(members, plain.cliques[c]) << "clique " << c;
+            EXPECT_EQ(cover.capacity()[c], plain.capacities[c]) << "clique " << c;
+          }
+          for (std::int32_t r = 0; r < static_cast<std::int32_t>(ranked.size()); ++r) {
+            if (!bits::test(row.data(), r)) continue;
+            EXPECT_EQ(cover.residual(r), plain.residual[static_cast<std::size_t>(r)]) << r;
+            EXPECT_EQ(bits::test(cover.uncovered(), r),
+                      plain.residual[static_cast<std::size_t>(r)] > 0)
+                << r;
+          }
+        }
+      }
+    }
+  }
+}
+
 TEST(CliqueCover, FullBoundIsAtLeastTheValueOfEveryIndependentSet) {
   for (const InstanceShape& shape : kShapes) {
     SCOPED_TRACE(std::to_string(shape.vertexCount) + " vertices");
