@@ -14,6 +14,7 @@ ConflictAbsorber::ConflictAbsorber(const RankedProblem& ranked)
       // A cover has at most n + 1 cliques (see CliqueCover).
       live_(ranked.size() + 1),
       open_(ranked.size() + 1),
+      stamp_(ranked.size() + 1, 0),
       largestCapacity_(ranked.size()),
       marked_(ranked.words),
       queue_(ranked.size() + 1),
@@ -85,13 +86,17 @@ bool ConflictAbsorber::absorb(std::int32_t b, CliqueCover& cover) {
   const std::uint64_t* inCliques = inCliques_.data();
   const std::int64_t* largestCapacity = largestCapacity_.data();
   const std::size_t words = ranked_.words;
+  std::uint64_t* stamp = stamp_.data();
+  const std::uint64_t epoch = ++epoch_;
   std::fill(marked, marked + words, 0);
-  // At first every clique has all its members live and is open when its
+  // At first a clique has all its members live and is open when its
   // capacity can pay for b's residual.
-  for (std::size_t c = 0; c < cover.cliqueCount(); ++c) {
+  auto meet = [&](std::size_t c) {
+    if (stamp[c] == epoch) return;
+    stamp[c] = epoch;
     live[c] = static_cast<std::int32_t>(memberStart[c + 1] - memberStart[c]);
     open[c] = static_cast<char>(capacity[c] >= need);
-  }
+  };
   std::size_t chained = 0;
   std::size_t queued = 0;
   std::size_t next = 0;
@@ -105,6 +110,7 @@ bool ConflictAbsorber::absorb(std::int32_t b, CliqueCover& cover) {
     bits::set(marked, out);
     for (std::size_t m = cliqueOfStart[index]; m < cliqueOfEnd[index]; ++m) {
       const std::size_t c = cliqueOf[m];
+      meet(c);
       // Only an open clique's count is ever read, so every count goes down
       // and one rarely taken branch tests the open ones.
       --live[c];
@@ -125,7 +131,10 @@ bool ConflictAbsorber::absorb(std::int32_t b, CliqueCover& cover) {
   auto take = [&](std::int32_t r) {
     const auto index = static_cast<std::size_t>(r);
     bits::set(marked, r);
-    for (std::size_t m = cliqueOfStart[index]; m < cliqueOfEnd[index]; ++m) open[cliqueOf[m]] = 0;
+    for (std::size_t m = cliqueOfStart[index]; m < cliqueOfEnd[index]; ++m) {
+      meet(cliqueOf[m]);
+      open[cliqueOf[m]] = 0;
+    }
     const std::uint64_t* adjacent = adjacency + index * words;
     for (std::size_t i = 0; i < words; ++i) {
       // Excluding one neighbour marks no other, so the word is read once.

@@ -46,12 +46,16 @@ class ConflictAbsorber {
   std::vector<std::size_t> cliqueOfEnd_;
   // The candidates in at least one clique, `words` words.
   std::vector<std::uint64_t> inCliques_;
-  // The propagation's bookkeeping, set afresh for each: per clique, its
-  // members neither out nor taken (read only while it is open), and whether
-  // it is open (it can pay for the residual, holds no taken member and has
-  // not forced one in).
+  // The propagation's bookkeeping, per clique: its members neither out nor
+  // taken (read only while it is open), and whether it is open (it can pay
+  // for the residual, holds no taken member and has not forced one in). A
+  // clique's entries count only when stamped with the propagation's epoch,
+  // so that a propagation sets up only the cliques it meets: on large sparse
+  // graphs a cover has hundreds of cliques and a propagation meets a few.
   std::vector<std::int32_t> live_;
   std::vector<char> open_;
+  std::vector<std::uint64_t> stamp_;
+  std::uint64_t epoch_ = 0;
   // Per candidate in a clique, the largest capacity of its cliques: no
   // absorption raises a capacity.
   std::vector<std::int64_t> largestCapacity_;

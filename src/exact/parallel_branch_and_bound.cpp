@@ -76,7 +76,23 @@ RobustBranchAndBound::Outcome ParallelBranchAndBound::run(StopWatch& watch) {
   for (auto& worker : workers_) worker->stopped = false;
   std::vector<std::thread> threads;
   threads.reserve(workers_.size());
-  for (std::size_t i = 0; i < workers_.size(); ++i) threads.emplace_back([this, i] { serve(i); });
+  const auto release = [&] {
+    {
+      const std::lock_guard<std::mutex> lock(mutex_);
+      quit_ = true;
+    }
+    roundStarts_.notify_all();
+    for (auto& thread : threads) thread.join();
+  };
+  try {
+    for (std::size_t i = 0; i < workers_.size(); ++i) {
+      threads.emplace_back([this, i] { serve(i); });
+    }
+  } catch (...) {
+    // No thread to be had: those started end before the error goes on.
+    release();
+    throw;
+  }
 
   RobustBranchAndBound::Outcome outcome;
   while (share()) {
@@ -106,12 +122,7 @@ RobustBranchAndBound::Outcome ParallelBranchAndBound::run(StopWatch& watch) {
       break;
     }
   }
-  {
-    const std::lock_guard<std::mutex> lock(mutex_);
-    quit_ = true;
-  }
-  roundStarts_.notify_all();
-  for (auto& thread : threads) thread.join();
+  release();
   if (failure_) std::rethrow_exception(failure_);
   if (outcome.complete) openBound_ = bestValue_;
   return outcome;

@@ -242,7 +242,7 @@ bool RobustBranchAndBound::giveBranch(std::int64_t floor, Branch& branch) {
 }
 
 RobustBranchAndBound::Outcome RobustBranchAndBound::pausedBound(bool timed) {
-  if (!pause_.paused) return {false, incumbent_.value};
+  if (!pause_.paused) return {};
   return interrupted(pause_.depth, pause_.expanded, timed);
 }
 
