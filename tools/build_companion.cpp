@@ -49,6 +49,7 @@ int main(int argc, char** argv) {
   robust_mis::GraphInput graphInput;
   std::string output(robust_mis::kStandardOutputName);
   double timeLimit = 0;
+  std::int32_t threads = 1;
   bool log = false;
   bool markProven = false;
   return robust_mis::runCommandLine(
@@ -82,6 +83,11 @@ int main(int argc, char** argv) {
                                "the best set found; its status line on standard\n"
                                "error says so, with its bound.")
             ->type_name("S");
+        robust_mis::addWholeNumber(app, "--threads", threads, 1, robust_mis::kMostExactThreads,
+                                   "Threads of each solve, 1.." +
+                                       std::to_string(robust_mis::kMostExactThreads) +
+                                       " (default 1);\nthe file is the same for any number")
+            ->type_name("N");
         CLI::Option* logOption =
             robust_mis::addFlag(app, "--log", log,
                                 "Progress lines on standard error, at most one a\n"
@@ -109,6 +115,7 @@ int main(int argc, char** argv) {
             exact.scenarios = {s};
             exact.timeLimitSeconds = timeLimit;
             exact.canonicalTies = true;
+            exact.threads = threads;
             exact.stopFlag = &stop;
             std::optional<robust_mis::ProgressLog> progress;
             if (log) {

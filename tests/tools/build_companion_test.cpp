@@ -54,6 +54,8 @@ TEST(BuildCompanionTool, WritesEachScenariosCanonicalOptimum) {
     }
     EXPECT_EQ(readTextFile(companion), expected);
     EXPECT_EQ(runCommand(kTool + " " + instance).out, expected);
+    // The canonical sets do not depend on how many threads found them.
+    EXPECT_EQ(runCommand(kTool + " " + instance + " --threads 2").out, expected);
   }
 }
 
@@ -196,6 +198,7 @@ TEST(BuildCompanionTool, ReportsUnreadableInputAndBadArguments) {
           {good + " --output " + dir.path() + "/no/such.txt", 1,
            "no/such.txt: cannot write the file"},
           {broken + " --output a --output b", 2, "--output: At Most 1 required"},
+          {good + " --threads 0", 2, "--threads: \"0\" is out of range"},
       });
 }
 
