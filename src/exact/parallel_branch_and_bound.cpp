@@ -44,10 +44,8 @@ RobustBranchAndBound::Outcome ParallelBranchAndBound::search(const std::uint64_t
   found_ = false;
   bestSet_.clear();
   RobustBranchAndBound::Branch root;
-  root.candidates.assign(ranked_->words, 0);
-  bits::forEach(candidates, ranked_->words, [&](std::int32_t v) {
-    bits::set(root.candidates.data(), ranked_->rankOf[static_cast<std::size_t>(v)]);
-  });
+  root.candidates.resize(ranked_->words);
+  ranked_->toRanks(candidates, root.candidates.data());
   root.sums.assign(baseSums, baseSums + ranked_->weightingCount);
   root.bound = std::numeric_limits<std::int64_t>::max();
   workers_.front()->branches.push_back(std::move(root));
@@ -56,8 +54,7 @@ RobustBranchAndBound::Outcome ParallelBranchAndBound::search(const std::uint64_t
 
 RobustBranchAndBound::Outcome ParallelBranchAndBound::resume(std::int64_t floor, StopWatch& watch) {
   found_ = false;
-  if (std::none_of(workers_.begin(), workers_.end(),
-                   [this](const auto& worker) { return hasWork(*worker); })) {
+  if (!anyWork()) {
     return {};
   }
   bestValue_ = std::max(bestValue_, floor);
@@ -66,6 +63,11 @@ RobustBranchAndBound::Outcome ParallelBranchAndBound::resume(std::int64_t floor,
 
 bool ParallelBranchAndBound::hasWork(const Worker& worker) const {
   return worker.suspended || !worker.branches.empty();
+}
+
+bool ParallelBranchAndBound::anyWork() const {
+  return std::any_of(workers_.begin(), workers_.end(),
+                     [this](const auto& worker) { return hasWork(*worker); });
 }
 
 RobustBranchAndBound::Outcome ParallelBranchAndBound::run(StopWatch& watch) {
@@ -129,16 +131,22 @@ RobustBranchAndBound::Outcome ParallelBranchAndBound::run(StopWatch& watch) {
 }
 
 void ParallelBranchAndBound::noteOpenBound() {
-  openBound_ = bestValue_;
-  for (const auto& worker : workers_) {
+  openBound_ = openPartsBound([](RobustBranchAndBound& search) { return search.openBound(); });
+}
+
+std::int64_t ParallelBranchAndBound::openPartsBound(
+    const std::function<std::int64_t(RobustBranchAndBound&)>& pausedBound) {
+  std::int64_t bound = bestValue_;
+  for (auto& worker : workers_) {
     // A search cut short by a stop has its outcome's bound; one paused at
-    // the round's end, the bound of its open parts there.
+    // a round's end, `pausedBound`.
     if (worker->suspended) {
-      openBound_ = std::max(openBound_,
-                            worker->stopped ? worker->outcome.bound : worker->search->openBound());
+      bound =
+          std::max(bound, worker->stopped ? worker->outcome.bound : pausedBound(*worker->search));
     }
-    for (const auto& branch : worker->branches) openBound_ = std::max(openBound_, branch.bound);
+    for (const auto& branch : worker->branches) bound = std::max(bound, branch.bound);
   }
+  return bound;
 }
 
 void ParallelBranchAndBound::serve(std::size_t index) {
@@ -227,26 +235,16 @@ bool ParallelBranchAndBound::share() {
       }
     }
   }
-  return std::any_of(workers_.begin(), workers_.end(),
-                     [this](const auto& worker) { return hasWork(*worker); });
+  return anyWork();
 }
 
 RobustBranchAndBound::Outcome ParallelBranchAndBound::stoppedOutcome(bool timed) {
-  RobustBranchAndBound::Outcome outcome;
-  for (auto& worker : workers_) {
-    if (worker->suspended) {
-      outcome.complete = false;
-      const std::int64_t bound =
-          worker->stopped ? worker->outcome.bound : worker->search->pausedBound(timed).bound;
-      outcome.bound = std::max(outcome.bound, bound);
-    }
-    for (const auto& branch : worker->branches) {
-      outcome.complete = false;
-      outcome.bound = std::max(outcome.bound, branch.bound);
-    }
+  if (!anyWork()) {
+    return {};
   }
-  if (!outcome.complete) outcome.bound = std::max(outcome.bound, bestValue_);
-  return outcome;
+  return {false, openPartsBound([timed](RobustBranchAndBound& search) {
+            return search.pausedBound(timed).bound;
+          })};
 }
 
 }  // namespace robust_mis

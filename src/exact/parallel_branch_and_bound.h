@@ -103,8 +103,14 @@ class ParallelBranchAndBound {
   // worker has work left.
   bool share();
   bool hasWork(const Worker& worker) const;
+  bool anyWork() const;
   // Sets openBound_ between rounds.
   void noteOpenBound();
+  // The best value, and the bounds of the branches not yet started and of
+  // the paused searches: a search cut short by a stop by its outcome's bound,
+  // one paused at a round's end by `pausedBound`.
+  std::int64_t openPartsBound(
+      const std::function<std::int64_t(RobustBranchAndBound&)>& pausedBound);
   // The bound of everything left open once stopped.
   RobustBranchAndBound::Outcome stoppedOutcome(bool timed);
 

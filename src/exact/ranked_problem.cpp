@@ -7,6 +7,12 @@
 
 namespace robust_mis {
 
+void RankedProblem::toRanks(const std::uint64_t* kept, std::uint64_t* ranks) const {
+  std::fill(ranks, ranks + words, 0);
+  bits::forEach(kept, words,
+                [&](std::int32_t v) { bits::set(ranks, rankOf[static_cast<std::size_t>(v)]); });
+}
+
 RankedProblem rankProblem(const RobustProblem& problem, const Weightings& weightings) {
   RankedProblem ranked;
   const std::int32_t n = problem.vertexCount;

@@ -54,6 +54,9 @@ struct RankedProblem {
     return positiveColumns.data() + j * size();
   }
   const std::uint64_t* positiveRow(std::size_t j) const { return positiveRows.data() + j * words; }
+  // A bit row of kept vertices as a bit row of their ranks, `words` words
+  // each.
+  void toRanks(const std::uint64_t* kept, std::uint64_t* ranks) const;
 };
 
 RankedProblem rankProblem(const RobustProblem& problem, const Weightings& weightings);

@@ -67,11 +67,7 @@ RobustBranchAndBound::Outcome RobustBranchAndBound::search(const std::uint64_t* 
                                                            std::int64_t floor, bool stopAtFirst,
                                                            StopWatch& watch) {
   ensureDepth(2);
-  std::uint64_t* root = candidateRow(0);
-  std::fill(root, root + words_, 0);
-  bits::forEach(candidates, words_, [&](std::int32_t v) {
-    bits::set(root, ranked_.rankOf[static_cast<std::size_t>(v)]);
-  });
+  ranked_.toRanks(candidates, candidateRow(0));
   return searchRoot(baseSums, floor, stopAtFirst, watch);
 }
 
@@ -124,10 +120,8 @@ std::int64_t RobustBranchAndBound::openBound() const {
 std::int64_t RobustBranchAndBound::coverBound(const std::uint64_t* candidates,
                                               const std::int64_t* baseSums,
                                               const std::function<bool()>& shouldStop) {
-  std::vector<std::uint64_t> row(words_, 0);
-  bits::forEach(candidates, words_, [&](std::int32_t v) {
-    bits::set(row.data(), ranked_.rankOf[static_cast<std::size_t>(v)]);
-  });
+  std::vector<std::uint64_t> row(words_);
+  ranked_.toRanks(candidates, row.data());
   std::int64_t bound = std::numeric_limits<std::int64_t>::max();
   for (std::size_t j = 0; j < w_; ++j) {
     if (j > 0 && shouldStop()) break;
@@ -229,13 +223,9 @@ bool RobustBranchAndBound::giveBranch(std::int64_t floor, Branch& branch) {
     branch.chosen.push_back(ranked_.vertexAt[static_cast<std::size_t>(rank)]);
     std::uint64_t* row = candidateRow(d);
     bits::clear(row, rank);
-    const std::uint64_t* adjacent = ranked_.row(rank);
     branch.candidates.resize(words_);
-    for (std::size_t i = 0; i < words_; ++i) branch.candidates[i] = row[i] & ~adjacent[i];
-    const std::int64_t* sums = sumRow(d);
-    const std::int64_t* add = ranked_.weightsOf(rank);
     branch.sums.resize(w_);
-    for (std::size_t j = 0; j < w_; ++j) branch.sums[j] = sums[j] + add[j];
+    childOf(row, sumRow(d), rank, branch.candidates.data(), branch.sums.data());
     return true;
   }
   return false;
@@ -328,6 +318,15 @@ void RobustBranchAndBound::addOpen(const std::uint64_t* row, const std::int64_t*
                  [&](std::size_t a, std::size_t b) { return open_.bound[a] < open_.bound[b]; });
 }
 
+void RobustBranchAndBound::childOf(const std::uint64_t* row, const std::int64_t* sums,
+                                   std::int32_t rank, std::uint64_t* childRow,
+                                   std::int64_t* childSums) const {
+  const std::uint64_t* adjacent = ranked_.row(rank);
+  for (std::size_t i = 0; i < words_; ++i) childRow[i] = row[i] & ~adjacent[i];
+  const std::int64_t* add = ranked_.weightsOf(rank);
+  for (std::size_t j = 0; j < w_; ++j) childSums[j] = sums[j] + add[j];
+}
+
 bool RobustBranchAndBound::addBranches(const std::uint64_t* row, const std::int64_t* sums,
                                        const std::int32_t* listed, std::size_t count,
                                        StopWatch::Clock::time_point deadline) {
@@ -340,10 +339,7 @@ bool RobustBranchAndBound::addBranches(const std::uint64_t* row, const std::int6
     if (StopWatch::Clock::now() >= deadline) return false;
     const std::int32_t b = listed[i];
     bits::clear(rest.data(), b);
-    const std::uint64_t* adjacent = ranked_.row(b);
-    for (std::size_t x = 0; x < words_; ++x) child[x] = rest[x] & ~adjacent[x];
-    const std::int64_t* add = ranked_.weightsOf(b);
-    for (std::size_t j = 0; j < w_; ++j) childSums[j] = sums[j] + add[j];
+    childOf(rest.data(), sums, b, child.data(), childSums.data());
     addOpen(child.data(), childSums.data());
   }
   return true;

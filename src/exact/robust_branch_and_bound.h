@@ -203,6 +203,10 @@ class RobustBranchAndBound {
   // settled set's value. Deterministic unless the time budget ends it.
   Outcome interrupted(std::size_t depth, bool deepestExpanded, bool timed);
   void addOpen(const std::uint64_t* row, const std::int64_t* sums);
+  // The part that takes `rank` into a part with candidates `row` (which no
+  // longer holds it) and weighting sums `sums`: its candidates and sums.
+  void childOf(const std::uint64_t* row, const std::int64_t* sums, std::int32_t rank,
+               std::uint64_t* childRow, std::int64_t* childSums) const;
   // Adds the branches of a part whose branching list is `listed`; false when
   // the deadline cut it short (some branches may have been added).
   bool addBranches(const std::uint64_t* row, const std::int64_t* sums, const std::int32_t* listed,
