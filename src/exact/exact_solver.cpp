@@ -38,8 +38,11 @@ constexpr double kTabuShare = 0.4;
 constexpr std::int64_t kTabuPatience = 10000;
 constexpr double kProbeShare = 0.1;
 constexpr double kSpectralShare = 0.25;
-// A cautious speed for the n^3 / 3 operations of a factorisation.
-constexpr double kFlopsPerSecond = 1e9;
+// A cautious speed for the n^3 / 3 operations of a factorisation: Eigen's
+// blocked Cholesky ran at 9 to 11 GFLOP/s for n = 500 to 2000 on a shared
+// two-core development machine, so this leaves room for slower ones while
+// letting the eigenvalue bound into time limits of about a second.
+constexpr double kFlopsPerSecond = 4e9;
 // A solve stopped in its set-up may spend this long, plus this share of its
 // time limit, on the clique partition bound once the problem is built.
 constexpr double kSetUpBoundSeconds = 0.05;
