@@ -228,6 +228,7 @@ int solveExactly(const ProgramOptions& options, const Graph& graph, const RunSee
   report.sumBound = result.sumBound;
   report.rootBound = result.rootBound;
   report.reducedBound = result.reducedBound;
+  report.spectralBound = result.spectralBound;
   report.nodes = static_cast<std::int64_t>(result.nodes);
   report.bestSeconds = result.bestSeconds;
   report.bestAt = static_cast<std::int64_t>(result.bestNode);

@@ -64,6 +64,7 @@ std::string runRecordLine(const RunReport& report) {
   record["sum_bound"] = orNull(report.sumBound);
   record["root_bound"] = orNull(report.rootBound);
   record["reduced_bound"] = orNull(report.reducedBound);
+  record["spectral_bound"] = orNull(report.spectralBound);
   record["generations"] = orNull(report.generations);
   record["nodes"] = orNull(report.nodes);
   record["evaluations"] = orNull(report.evaluations);

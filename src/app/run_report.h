@@ -46,10 +46,12 @@ struct RunReport {
   std::optional<double> gap;
   // Where the exact solver's bound comes from (see ExactResult): the sum of
   // the positive weights, the clique-cover bound at the root, and the same
-  // once the instance is reduced.
+  // once the instance is reduced; null unless exact.
   std::optional<std::int64_t> sumBound;
   std::optional<std::int64_t> rootBound;
   std::optional<std::int64_t> reducedBound;
+  // The eigenvalue bound, when the solve computed one.
+  std::optional<std::int64_t> spectralBound;
 
   // The counts and the times. Generations for the search, nodes for the
   // exact solver; the other is empty.

@@ -610,6 +610,7 @@ ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
                                          : ExactStatus::kTimeLimit;
   searching = false;
   result.bound = incumbent.value;
+  result.spectralBound = end.spectral;
   if (!end.outcome.complete) {
     result.bound = std::max(incumbent.value,
                             std::min({end.outcome.bound, end.spectral.value_or(end.outcome.bound),

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 #include "exact/exact_status.h"
@@ -107,6 +108,10 @@ struct ExactResult {
   // The same bound once the instance is reduced further (see reduceProblem):
   // at most rootBound.
   std::int64_t reducedBound = 0;
+  // The eigenvalue bound of step 4 (spectralWeightBound), when one was
+  // computed: only under a time limit whose search did not finish before its
+  // last quarter. The sum bound and the covers need not lie above it.
+  std::optional<std::int64_t> spectralBound;
   ExactStatus status = ExactStatus::kOptimal;
   // Branch-and-bound nodes visited (canonical tie-breaking included).
   std::uint64_t nodes = 0;

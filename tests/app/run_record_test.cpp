@@ -100,6 +100,7 @@ TEST(RunRecord, OfAFixedSearchRunFieldByField) {
   EXPECT_TRUE(record["sum_bound"].is_null());
   EXPECT_TRUE(record["root_bound"].is_null());
   EXPECT_TRUE(record["reduced_bound"].is_null());
+  EXPECT_TRUE(record["spectral_bound"].is_null());
   EXPECT_TRUE(record["threads"].is_null());
   EXPECT_TRUE(record["nodes"].is_null());
   EXPECT_TRUE(record["best_node"].is_null());
@@ -178,6 +179,9 @@ TEST(RunRecord, OfAnExactRunCarriesTheBoundAndTheNodes) {
   EXPECT_LE(record["root_bound"].get<std::int64_t>(), sumBound);
   EXPECT_GE(record["root_bound"].get<std::int64_t>(), record["reduced_bound"].get<std::int64_t>());
   EXPECT_GE(record["reduced_bound"].get<std::int64_t>(), record["bound"].get<std::int64_t>());
+  // Only a time limit that the search does not meet brings the eigenvalue
+  // bound in.
+  EXPECT_TRUE(record["spectral_bound"].is_null());
   EXPECT_TRUE(record["generations"].is_null());
   EXPECT_GE(record["nodes"].get<std::int64_t>(), 1);
   EXPECT_LE(record["best_node"].get<std::int64_t>(), record["nodes"].get<std::int64_t>());

@@ -213,6 +213,19 @@ TEST(ExactSolver, AShortTimeLimitEndsWithTheIncumbentAndABoundAboveTheOptimum) {
   }
 }
 
+TEST(ExactSolver, TheEigenvalueBoundOfATimeLimitIsReportedAndCoversTheOptimum) {
+  // A second on the instance above: the last quarter goes to the eigenvalue
+  // bound, which is then reported beside the others; the result's bound is
+  // at most it.
+  const Graph graph = graphFromText(randomInstanceText({200, 2000, 5, 1, 100, 1}));
+  const ExactResult result = solveExact(graph, limited(1.0, nullptr, 0));
+  EXPECT_EQ(result.status, ExactStatus::kTimeLimit);
+  ASSERT_TRUE(result.spectralBound.has_value());
+  EXPECT_GE(*result.spectralBound, 2071);
+  EXPECT_LE(result.bound, *result.spectralBound);
+  EXPECT_GE(result.bound, 2071);
+}
+
 TEST(ExactSolver, BoundAtANodeLimitIsNeverBelowTheOptimum) {
   // Stops the same search at many points of its tree; each reported bound
   // must still cover the optimum found by the full search. With two threads
