@@ -38,10 +38,12 @@ constexpr double kTabuShare = 0.4;
 constexpr std::int64_t kTabuPatience = 10000;
 constexpr double kProbeShare = 0.1;
 constexpr double kSpectralShare = 0.25;
-// A cautious speed for the n^3 / 3 operations of a factorisation: Eigen's
-// blocked Cholesky ran at 9 to 11 GFLOP/s for n = 500 to 2000 on a shared
-// two-core development machine, so this leaves room for slower ones while
-// letting the eigenvalue bound into time limits of about a second.
+// A cautious speed for the n^3 / 3 operations of a factorisation, to plan
+// whether the eigenvalue bound gets its share of a time limit (it times its
+// own factorisations once it runs): Eigen's blocked Cholesky ran at 9 to 11
+// GFLOP/s for n = 500 to 2000 on a shared two-core development machine, so
+// this leaves room for slower ones while letting the bound into time limits
+// of about a second.
 constexpr double kFlopsPerSecond = 4e9;
 // A solve stopped in its set-up may spend this long, plus this share of its
 // time limit, on the clique partition bound once the problem is built.
@@ -100,23 +102,24 @@ bool sparse(const RobustProblem& problem) {
   return static_cast<double>(ends) < kSparseDensity * pairs;
 }
 
-// The seconds that the eigenvalue bound may spend on its subgradient steps
-// within `seconds`, once its certificate (up to nine factorisations of n^3 / 3
-// operations) is paid for; 0 when there is not enough time for both.
-double spectralSeconds(const RobustProblem& problem, double seconds) {
-  if (problem.vertexCount > kSpectralMaxVertices) return 0;
+// Whether `seconds` are worth giving to the eigenvalue bound: at least twice
+// what its certificate (up to nine factorisations of n^3 / 3 operations) is
+// reckoned to take, so that about half is left for its steps. The bound times
+// its factorisations itself once it runs.
+bool spectralFits(const RobustProblem& problem, double seconds) {
+  if (problem.vertexCount > kSpectralMaxVertices) return false;
   const double n = problem.vertexCount;
   const double certificate = 3 * n * n * n / kFlopsPerSecond;
-  return seconds >= 2 * certificate ? seconds - certificate : 0;
+  return seconds >= 2 * certificate;
 }
 
 // The eigenvalue bound (spectralWeightBound) under the plain sum of the
 // scenarios, divided by their number: the robust value of a set is at most
-// its average scenario sum.
+// its average scenario sum. Within `seconds`, however few: the bound was
+// planned for (see spectralFits), and a search that ran a little over its
+// share should not lose it.
 std::optional<std::int64_t> spectralRobustBound(const RobustProblem& problem, double seconds,
                                                 StopWatch& watch) {
-  const double steps = spectralSeconds(problem, seconds);
-  if (steps <= 0) return std::nullopt;
   std::vector<double> weights(static_cast<std::size_t>(problem.vertexCount));
   for (std::int32_t v = 0; v < problem.vertexCount; ++v) {
     double sum = 0;
@@ -125,10 +128,10 @@ std::optional<std::int64_t> spectralRobustBound(const RobustProblem& problem, do
     }
     weights[static_cast<std::size_t>(v)] = std::max(sum, 0.0);
   }
-  // Only the stop flag cuts it short: its own budget ends the steps, and its
-  // certificate takes a bounded time, so at worst it overruns the time limit
-  // by that much.
-  const auto bound = spectralWeightBound(problem, weights, steps, [&watch] {
+  // Only the stop flag cuts it short: it keeps to `seconds` by timing its own
+  // factorisations, and at worst overruns them by the few that its
+  // certificate cannot do without.
+  const auto bound = spectralWeightBound(problem, weights, seconds, [&watch] {
     return watch.fired() && watch.status() == ExactStatus::kInterrupted;
   });
   if (!bound) return std::nullopt;
@@ -275,11 +278,11 @@ SearchEnd searchInPhases(const RobustProblem& problem, std::uint64_t seed, doubl
     tellImproved(improvedValue);
   }
 
-  const bool spectralFits = spectralSeconds(problem, kSpectralShare * limit) > 0;
-  StopWatch main(watch,
-                 std::max((spectralFits ? 1 - kSpectralShare : 1) * limit - watch.seconds(), 1e-9));
+  const bool spectralInTime = spectralFits(problem, kSpectralShare * limit);
+  StopWatch main(
+      watch, std::max((spectralInTime ? 1 - kSpectralShare : 1) * limit - watch.seconds(), 1e-9));
   end.outcome = runBranchAndBound(main, true);
-  if (!end.outcome.complete && spectralFits && !watch.fired()) {
+  if (!end.outcome.complete && spectralInTime && !watch.fired()) {
     end.spectral = spectralRobustBound(problem, limit - watch.seconds(), watch);
   }
   return end;

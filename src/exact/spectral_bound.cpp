@@ -19,6 +19,10 @@ constexpr int kLanczosSteps = 40;
 // Bisection steps of the certificate, after at most five factorisations to
 // bracket it.
 constexpr int kHalvings = 4;
+constexpr int kMostFactorisations = 5 + kHalvings;
+// The time kept for the certificate, in timed factorisations: the most it
+// takes, and a margin for a machine whose load changes.
+constexpr double kCertificateReserve = 1.2 * kMostFactorisations;
 constexpr double kStep = 3.0;
 // The step length shrinks as kStep / (1 + kDecay * step) times the best
 // eigenvalue; each step moves along a running average of the subgradients
@@ -159,15 +163,26 @@ std::optional<std::int64_t> spectralWeightBound(const RobustProblem& problem,
     });
   }
   RankOnePlusEdges form(std::vector<double>(root.begin(), root.end()), edges);
-
-  // 2. Subgradient steps on the edge entries, keeping the best ones.
   Eigen::VectorXd vector;
   double best = largestEigenpair(form, Eigen::VectorXd::Ones(count), vector);
+  const auto elapsed = [&start] {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+  };
+
+  // 2. The speed of a factorisation on this machine, now, with a t above
+  // every eigenvalue of q q' (|q|^2), so that it runs to the end.
+  Eigen::MatrixXd matrix = root * root.transpose();
+  Eigen::LLT<Eigen::MatrixXd> factor(count);
+  const auto timed = Clock::now();
+  choleskyPositive(factor, matrix, 2 * root.squaredNorm() + 1);
+  const double factorisation = std::chrono::duration<double>(Clock::now() - timed).count();
+  const double stepsEnd = seconds - kCertificateReserve * factorisation;
+
+  // 3. Subgradient steps on the edge entries, keeping the best ones.
   std::vector<double>& entries = form.entries();
   std::vector<double> bestEntries = entries;
   std::vector<double> direction(edges.size(), 0.0);
-  for (int step = 0; std::chrono::duration<double>(Clock::now() - start).count() < seconds;
-       ++step) {
+  for (int step = 0; elapsed() < stepsEnd; ++step) {
     if (stopped()) return std::nullopt;
     const double length = kStep * best / (1.0 + kDecay * step);
     for (std::size_t e = 0; e < edges.size(); ++e) {
@@ -184,7 +199,6 @@ std::optional<std::int64_t> spectralWeightBound(const RobustProblem& problem,
       bestEntries = entries;
     }
   }
-  Eigen::MatrixXd matrix = root * root.transpose();
   for (std::size_t e = 0; e < edges.size(); ++e) {
     const auto i = static_cast<Eigen::Index>(edges[e].first);
     const auto j = static_cast<Eigen::Index>(edges[e].second);
@@ -192,12 +206,11 @@ std::optional<std::int64_t> spectralWeightBound(const RobustProblem& problem,
     matrix(j, i) = bestEntries[e];
   }
 
-  // 3. Certify: if t I - M factors, M's eigenvalues are below t, up to the
+  // 4. Certify: if t I - M factors, M's eigenvalues are below t, up to the
   // factorisation's rounding, which a margin of 4 (n + 1) eps trace(t I - M)
   // covers. Lanczos estimates fall short when the top eigenvalues crowd
   // together, so t is found by doubling a relative step, then bisection.
   const double epsilon = std::numeric_limits<double>::epsilon();
-  Eigen::LLT<Eigen::MatrixXd> factor(count);
   double low = best;
   double high = 0;
   // The step grows by an exact power of two, so the loop ends after five rounds.
@@ -211,7 +224,8 @@ std::optional<std::int64_t> spectralWeightBound(const RobustProblem& problem,
     low = best * (1 + step);
   }
   if (high == 0) return std::nullopt;
-  for (int halving = 0; halving < kHalvings && !stopped(); ++halving) {
+  for (int halving = 0; halving < kHalvings && !stopped() && elapsed() + factorisation < seconds;
+       ++halving) {
     const double middle = (low + high) / 2;
     if (choleskyPositive(factor, matrix, middle)) {
       high = middle;

@@ -24,10 +24,14 @@ inline constexpr std::int32_t kSpectralMaxVertices = 2000;
 //
 // The edge entries start at 0 and follow averaged subgradient steps on the
 // largest eigenvalue (its eigenvector from Lanczos iterations, whose products
-// take O(n + edges) operations) for about `seconds`;
-// the best matrix is then certified by a Cholesky factorisation of tI - M,
-// t a little above its estimated largest eigenvalue, with a margin for the
-// rounding errors of the factorisation. Returns nothing when the problem is
+// take O(n + edges) operations); the best matrix is then certified by a
+// Cholesky factorisation of tI - M, t a little above its estimated largest
+// eigenvalue, with a margin for the rounding errors of the factorisation.
+// The whole takes about `seconds`: one factorisation is timed first, and the
+// steps leave room for the certificate's (up to nine) at that speed; past
+// `seconds` the certificate stops narrowing t once it has one, so the bound
+// may come out looser than its steps allow but is never late by more than
+// the factorisations that find a first t. Returns nothing when the problem is
 // larger than kSpectralMaxVertices, the certificate fails, or `shouldStop`
 // (asked between steps and factorisations, when given) says yes; empty
 // problems give 0. Floating point: the bound may differ in its last units
