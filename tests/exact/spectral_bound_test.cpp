@@ -40,14 +40,19 @@ TEST(SpectralBound, NeverFallsBelowTheHeaviestIndependentSet) {
     const Graph graph = testing::graphFromText(randomInstanceText(shape));
     const RobustProblem problem = makeRobustProblem(graph, {});
     const auto weights = scenarioZeroWeights(problem);
-    const auto bound = spectralWeightBound(problem, weights, 0.01);
-    ASSERT_TRUE(bound.has_value());
     const std::int64_t exact = heaviestSet(graph, problem, weights);
-    EXPECT_GE(*bound, exact);
-    // Far better than the sum of all weights on these sparse graphs.
     double total = 0;
     for (const double w : weights) total += w;
-    EXPECT_LT(static_cast<double>(*bound), total);
+    // With no time at all it takes no step and does not narrow its
+    // certificate, which still holds.
+    for (const double seconds : {0.0, 0.01}) {
+      SCOPED_TRACE(std::to_string(seconds) + " s");
+      const auto bound = spectralWeightBound(problem, weights, seconds);
+      ASSERT_TRUE(bound.has_value());
+      EXPECT_GE(*bound, exact);
+      // Far better than the sum of all weights on these sparse graphs.
+      EXPECT_LT(static_cast<double>(*bound), total);
+    }
   }
 }
 
