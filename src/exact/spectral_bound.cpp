@@ -173,9 +173,9 @@ std::optional<std::int64_t> spectralWeightBound(const RobustProblem& problem,
   // every eigenvalue of q q' (|q|^2), so that it runs to the end.
   Eigen::MatrixXd matrix = root * root.transpose();
   Eigen::LLT<Eigen::MatrixXd> factor(count);
-  const auto timed = Clock::now();
+  const double timed = elapsed();
   choleskyPositive(factor, matrix, 2 * root.squaredNorm() + 1);
-  const double factorisation = std::chrono::duration<double>(Clock::now() - timed).count();
+  const double factorisation = elapsed() - timed;
   const double stepsEnd = seconds - kCertificateReserve * factorisation;
 
   // 3. Subgradient steps on the edge entries, keeping the best ones.
