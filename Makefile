@@ -5,7 +5,8 @@ PACKAGES := cmake make g++ libgtest-dev libbenchmark-dev libcli11-dev nlohmann-j
 # The campaign tool (tools/robust-mis-campaign) and its tests: Debian's Python with its
 # analysis packages, GNU parallel, a Slurm cluster and an sshd the tests start, and Chromium.
 CAMPAIGN_PACKAGES := python3 python3-tomli python3-pandas python3-scipy python3-matplotlib python3-pytest \
-	parallel rsync openssh-client openssh-server slurm-wlm munge chromium
+	parallel rsync openssh-client openssh-server slurm-wlm munge chromium \
+	flake8 python3-pep8-naming black
 ARGS ?=
 MAKEFLAGS += --no-print-directory
 

@@ -78,10 +78,12 @@ class Campaign:
     time_limit: float
     instances: tuple[Instance, ...]
     configs: tuple[Config, ...]
-    best_known: dict[str, BestKnown] = field(default_factory=dict)  # by instance SHA-256
+    best_known: dict[str, BestKnown] = field(
+        default_factory=dict
+    )  # by instance SHA-256
 
 
-def fileSha256(path: Path) -> str:
+def file_sha256(path: Path) -> str:
     digest = hashlib.sha256()
     with open(path, "rb") as stream:
         for block in iter(lambda: stream.read(1 << 20), b""):
@@ -89,7 +91,7 @@ def fileSha256(path: Path) -> str:
     return digest.hexdigest()
 
 
-def companionOf(instance: Path) -> Path | None:
+def companion_of(instance: Path) -> Path | None:
     """The program's default companion file of an instance, when it exists."""
     companion = instance.parent / f"G_standard_solutions_{instance.name}"
     return companion if companion.is_file() else None
@@ -99,13 +101,13 @@ def _fail(file: Path, key: str, what: str) -> CampaignError:
     return CampaignError(f"{file}: {key}: {what}")
 
 
-def _timeLimit(file: Path, key: str, value: object) -> float:
+def _time_limit(file: Path, key: str, value: object) -> float:
     if isinstance(value, bool) or not isinstance(value, (int, float)) or not value > 0:
         raise _fail(file, key, f"{value!r} is not a positive number of seconds")
     return float(value)
 
 
-def _checkArgs(file: Path, key: str, args: object) -> tuple[str, ...]:
+def _check_args(file: Path, key: str, args: object) -> tuple[str, ...]:
     if not isinstance(args, list) or not all(isinstance(a, str) for a in args):
         raise _fail(file, key, "must be a list of strings (the program's options)")
     for i, arg in enumerate(args):
@@ -113,14 +115,26 @@ def _checkArgs(file: Path, key: str, args: object) -> tuple[str, ...]:
         if option in RESERVED_OPTIONS:
             raise _fail(file, key, f"{option} is set by the campaign itself")
         if option == "--method":
-            method = arg.split("=", 1)[1] if "=" in arg else (args[i + 1] if i + 1 < len(args) else "")
+            method = (
+                arg.split("=", 1)[1]
+                if "=" in arg
+                else (args[i + 1] if i + 1 < len(args) else "")
+            )
             if method not in METHODS:
-                raise _fail(file, key, f"unknown method {method!r} (known: {', '.join(METHODS)})")
+                raise _fail(
+                    file,
+                    key,
+                    f"unknown method {method!r} (known: {', '.join(METHODS)})",
+                )
     return tuple(args)
 
 
-def _expandInstances(file: Path, patterns: object) -> tuple[Path, ...]:
-    if not isinstance(patterns, list) or not patterns or not all(isinstance(p, str) for p in patterns):
+def _expand_instances(file: Path, patterns: object) -> tuple[Path, ...]:
+    if (
+        not isinstance(patterns, list)
+        or not patterns
+        or not all(isinstance(p, str) for p in patterns)
+    ):
         raise _fail(file, "instances", "must be a non-empty list of paths or globs")
     found: list[Path] = []
     for pattern in patterns:
@@ -138,7 +152,7 @@ def _expandInstances(file: Path, patterns: object) -> tuple[Path, ...]:
     return tuple(unique)
 
 
-def readBestKnown(table: Path) -> dict[str, BestKnown]:
+def read_best_known(table: Path) -> dict[str, BestKnown]:
     """Reads a table of best known values: CSV with the columns instance, value and proven.
 
     `instance` is a path relative to the table; `proven` is yes/no, true/false or 1/0.
@@ -150,26 +164,36 @@ def readBestKnown(table: Path) -> dict[str, BestKnown]:
             reader = csv.DictReader(stream)
             missing = {"instance", "value", "proven"} - set(reader.fieldnames or [])
             if missing:
-                raise CampaignError(f"{table}:1: missing column(s) {', '.join(sorted(missing))}")
+                raise CampaignError(
+                    f"{table}:1: missing column(s) {', '.join(sorted(missing))}"
+                )
             for row in reader:
                 where = f"{table}:{reader.line_num}"
                 path = table.parent / row["instance"]
                 if not path.is_file():
-                    raise CampaignError(f"{where}: instance {row['instance']!r}: no such file")
+                    raise CampaignError(
+                        f"{where}: instance {row['instance']!r}: no such file"
+                    )
                 try:
                     value = int(row["value"])
                 except ValueError:
-                    raise CampaignError(f"{where}: value {row['value']!r} is not an integer") from None
+                    raise CampaignError(
+                        f"{where}: value {row['value']!r} is not an integer"
+                    ) from None
                 proven = row["proven"].strip().lower()
                 if proven not in ("yes", "no", "true", "false", "1", "0"):
-                    raise CampaignError(f"{where}: proven {row['proven']!r} is not yes or no")
-                result[fileSha256(path)] = BestKnown(value, proven in ("yes", "true", "1"))
+                    raise CampaignError(
+                        f"{where}: proven {row['proven']!r} is not yes or no"
+                    )
+                result[file_sha256(path)] = BestKnown(
+                    value, proven in ("yes", "true", "1")
+                )
     except OSError as error:
         raise CampaignError(f"{table}: {error.strerror}") from None
     return result
 
 
-def readCampaign(path: str | os.PathLike[str]) -> Campaign:
+def read_campaign(path: str | os.PathLike[str]) -> Campaign:
     """Reads and checks a campaign file; raises CampaignError on the first fault."""
     file = Path(path).resolve()
     try:
@@ -190,39 +214,54 @@ def readCampaign(path: str | os.PathLike[str]) -> Campaign:
     if (
         not isinstance(seeds, list)
         or not seeds
-        or not all(isinstance(s, int) and not isinstance(s, bool) and 0 <= s <= 0xFFFFFFFF for s in seeds)
+        or not all(
+            isinstance(s, int) and not isinstance(s, bool) and 0 <= s <= 0xFFFFFFFF
+            for s in seeds
+        )
     ):
         raise _fail(file, "seeds", "must be a non-empty list of integers 0..4294967295")
     if len(set(seeds)) != len(seeds):
         raise _fail(file, "seeds", "a seed is listed twice")
-    timeLimit = _timeLimit(file, "time_limit", data.get("time_limit", DEFAULT_TIME_LIMIT))
+    time_limit = _time_limit(
+        file, "time_limit", data.get("time_limit", DEFAULT_TIME_LIMIT)
+    )
     if "instances" not in data:
         raise _fail(file, "instances", "required")
-    instancePaths = _expandInstances(file, data["instances"])
+    instance_paths = _expand_instances(file, data["instances"])
 
     tables = data.get("configs")
     if not isinstance(tables, dict) or not tables:
         raise _fail(file, "configs", "required: at least one [configs.NAME] table")
     configs: list[Config] = []
-    for configName, table in tables.items():
-        prefix = f"configs.{configName}"
+    for config_name, table in tables.items():
+        prefix = f"configs.{config_name}"
         if not isinstance(table, dict):
             raise _fail(file, prefix, "must be a table")
         for key in table:
             if key not in CONFIG_KEYS:
-                raise _fail(file, f"{prefix}.{key}", f"unknown key (known: {', '.join(CONFIG_KEYS)})")
-        args = _checkArgs(file, f"{prefix}.args", table.get("args", []))
-        limit = _timeLimit(file, f"{prefix}.time_limit", table.get("time_limit", timeLimit))
-        configs.append(Config(configName, args, limit))
+                raise _fail(
+                    file,
+                    f"{prefix}.{key}",
+                    f"unknown key (known: {', '.join(CONFIG_KEYS)})",
+                )
+        args = _check_args(file, f"{prefix}.args", table.get("args", []))
+        limit = _time_limit(
+            file, f"{prefix}.time_limit", table.get("time_limit", time_limit)
+        )
+        configs.append(Config(config_name, args, limit))
 
-    bestKnown: dict[str, BestKnown] = {}
+    best_known: dict[str, BestKnown] = {}
     if "best_known" in data:
         if not isinstance(data["best_known"], str):
             raise _fail(file, "best_known", "must be the path of a CSV table")
         table = file.parent / data["best_known"]
         if not table.is_file():
             raise _fail(file, "best_known", f"{data['best_known']!r}: no such file")
-        bestKnown = readBestKnown(table)
+        best_known = read_best_known(table)
 
-    instances = tuple(Instance(p, fileSha256(p), companionOf(p)) for p in instancePaths)
-    return Campaign(file, name, tuple(seeds), timeLimit, instances, tuple(configs), bestKnown)
+    instances = tuple(
+        Instance(p, file_sha256(p), companion_of(p)) for p in instance_paths
+    )
+    return Campaign(
+        file, name, tuple(seeds), time_limit, instances, tuple(configs), best_known
+    )

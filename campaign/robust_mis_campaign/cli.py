@@ -7,10 +7,30 @@ import signal
 import sys
 from pathlib import Path
 
-from .campaign_file import CampaignError, readCampaign
-from .executors import WORKER, Job, relativeTransferPath, runLocal, runSlurm, runSsh
-from .records import CAMPAIGN_FILE_NOTE, FolderInUse, RecordWriter, readRecords, writeCsv
-from .runs import GRACE_SECONDS, checkConfigs, expandRuns, projectVersion, taskText, workerTask
+from .campaign_file import CampaignError, read_campaign
+from .executors import (
+    WORKER,
+    Job,
+    relative_transfer_path,
+    run_local,
+    run_slurm,
+    run_ssh,
+)
+from .records import (
+    CAMPAIGN_FILE_NOTE,
+    FolderInUse,
+    RecordWriter,
+    read_records,
+    write_csv,
+)
+from .runs import (
+    GRACE_SECONDS,
+    check_configs,
+    expand_runs,
+    project_version,
+    task_text,
+    worker_task,
+)
 
 TOOL = "robust-mis-campaign"
 # The program beside the tool in a build tree: build/tools/../src/robust-mis.
@@ -18,27 +38,71 @@ DEFAULT_PROGRAM = Path(__file__).resolve().parents[2] / "build" / "src" / "robus
 
 
 def _parser() -> argparse.ArgumentParser:
-    parser = argparse.ArgumentParser(prog=TOOL, description="Campaigns of robust-mis runs and their report.")
+    parser = argparse.ArgumentParser(
+        prog=TOOL, description="Campaigns of robust-mis runs and their report."
+    )
     commands = parser.add_subparsers(dest="command", required=True)
 
-    run = commands.add_parser("run", help="run the campaign's pending runs, recording each in DIR")
+    run = commands.add_parser(
+        "run", help="run the campaign's pending runs, recording each in DIR"
+    )
     run.add_argument("file", type=Path, help="the campaign file (TOML)")
-    run.add_argument("--out", type=Path, required=True, metavar="DIR", help="the folder of the records")
-    run.add_argument("--program", type=Path, default=None, help="the robust-mis program to run")
+    run.add_argument(
+        "--out",
+        type=Path,
+        required=True,
+        metavar="DIR",
+        help="the folder of the records",
+    )
+    run.add_argument(
+        "--program", type=Path, default=None, help="the robust-mis program to run"
+    )
     where = run.add_mutually_exclusive_group()
-    where.add_argument("--local", action="store_true", help="GNU parallel on this machine (the default)")
-    where.add_argument("--ssh", metavar="HOSTS", help="GNU parallel over ssh to HOSTS (its --sshlogin)")
-    where.add_argument("--slurm", action="store_true", help="a Slurm job array submitted with sbatch")
-    run.add_argument("--jobs", type=int, default=None, help="--local: runs at once (default: one per core)")
-    run.add_argument("--ssh-command", default=None, help="--ssh: the ssh command (GNU parallel's --ssh)")
+    where.add_argument(
+        "--local",
+        action="store_true",
+        help="GNU parallel on this machine (the default)",
+    )
+    where.add_argument(
+        "--ssh", metavar="HOSTS", help="GNU parallel over ssh to HOSTS (its --sshlogin)"
+    )
+    where.add_argument(
+        "--slurm", action="store_true", help="a Slurm job array submitted with sbatch"
+    )
+    run.add_argument(
+        "--jobs",
+        type=int,
+        default=None,
+        help="--local: runs at once (default: one per core)",
+    )
+    run.add_argument(
+        "--ssh-command",
+        default=None,
+        help="--ssh: the ssh command (GNU parallel's --ssh)",
+    )
     run.add_argument(
         "--transfer",
         action="store_true",
         help="--ssh: copy each run's instance, companion, the worker and the program to the host (no shared file system)",
     )
-    run.add_argument("--block", type=int, default=None, help="--slurm: runs per array task (default 1)")
-    run.add_argument("--throttle", type=int, default=None, help="--slurm: array tasks at once (--array=...%%N)")
-    run.add_argument("--sbatch-arg", action="append", default=[], help="--slurm: one more sbatch option")
+    run.add_argument(
+        "--block",
+        type=int,
+        default=None,
+        help="--slurm: runs per array task (default 1)",
+    )
+    run.add_argument(
+        "--throttle",
+        type=int,
+        default=None,
+        help="--slurm: array tasks at once (--array=...%%N)",
+    )
+    run.add_argument(
+        "--sbatch-arg",
+        action="append",
+        default=[],
+        help="--slurm: one more sbatch option",
+    )
     run.add_argument(
         "--progress",
         choices=("auto", "bar", "eta", "none"),
@@ -52,9 +116,13 @@ def _parser() -> argparse.ArgumentParser:
         help="seconds (plus half the time limit) a run may outlive its time limit before it is killed "
         f"and recorded as failed (default {GRACE_SECONDS:g})",
     )
-    run.add_argument("--retry-failed", action="store_true", help="run the failed runs again")
+    run.add_argument(
+        "--retry-failed", action="store_true", help="run the failed runs again"
+    )
 
-    report = commands.add_parser("report", help="write report.md, report.html and plots/ into DIR")
+    report = commands.add_parser(
+        "report", help="write report.md, report.html and plots/ into DIR"
+    )
     report.add_argument("dir", type=Path, help="the folder of the records")
     report.add_argument(
         "--campaign",
@@ -65,16 +133,18 @@ def _parser() -> argparse.ArgumentParser:
     return parser
 
 
-def _programPath(given: Path | None) -> Path:
+def _program_path(given: Path | None) -> Path:
     program = given if given is not None else DEFAULT_PROGRAM
     if not program.is_file():
-        raise CampaignError(f"{program}: no such program (build it, or name it with --program)")
+        raise CampaignError(
+            f"{program}: no such program (build it, or name it with --program)"
+        )
     return program.resolve()
 
 
-def commandRun(args: argparse.Namespace) -> int:
-    campaign = readCampaign(args.file)
-    program = _programPath(args.program)
+def command_run(args: argparse.Namespace) -> int:
+    campaign = read_campaign(args.file)
+    program = _program_path(args.program)
     # An option of another executor is an error, not silently ignored.
     executor = "--slurm" if args.slurm else "--ssh" if args.ssh else "--local"
     for option, given, owner in (
@@ -87,13 +157,17 @@ def commandRun(args: argparse.Namespace) -> int:
     ):
         if given and owner != executor:
             raise CampaignError(f"{option}: only with {owner}")
-    for option, value in (("--jobs", args.jobs), ("--block", args.block), ("--throttle", args.throttle)):
+    for option, value in (
+        ("--jobs", args.jobs),
+        ("--block", args.block),
+        ("--throttle", args.throttle),
+    ):
         if value is not None and value < 1:
             raise CampaignError(f"{option}: must be at least 1")
     if not args.grace >= 0:
         raise CampaignError("--grace: must be a number of seconds, 0 or more")
-    checkConfigs(campaign, program)
-    version = projectVersion(program)
+    check_configs(campaign, program)
+    version = project_version(program)
     out: Path = args.out
     out.mkdir(parents=True, exist_ok=True)
 
@@ -103,13 +177,21 @@ def commandRun(args: argparse.Namespace) -> int:
         raise CampaignError(str(error)) from None
     try:
         (out / CAMPAIGN_FILE_NOTE).write_text(f"{campaign.file}\n", encoding="utf-8")
-        merged = writer.mergeIncoming()
+        merged = writer.merge_incoming()
         if merged:
-            print(f"{TOOL}: {merged} record(s) of an earlier batch job merged", file=sys.stderr)
-        done = readRecords(out)
-        runs = expandRuns(campaign)
+            print(
+                f"{TOOL}: {merged} record(s) of an earlier batch job merged",
+                file=sys.stderr,
+            )
+        done = read_records(out)
+        runs = expand_runs(campaign)
         changed = sorted(
-            {r.config.name for r in runs if r.key in done and done[r.key].get("args", list(r.config.args)) != list(r.config.args)}
+            {
+                r.config.name
+                for r in runs
+                if r.key in done
+                and done[r.key].get("args", list(r.config.args)) != list(r.config.args)
+            }
         )
         for name in changed:
             print(
@@ -120,7 +202,8 @@ def commandRun(args: argparse.Namespace) -> int:
         pending = [
             r
             for r in runs
-            if r.key not in done or (args.retry_failed and done[r.key].get("outcome") != "ok")
+            if r.key not in done
+            or (args.retry_failed and done[r.key].get("outcome") != "ok")
         ]
         print(
             f"{TOOL}: {campaign.name}: {len(runs)} runs, {len(runs) - len(pending)} already recorded, "
@@ -132,23 +215,41 @@ def commandRun(args: argparse.Namespace) -> int:
             paths = (r.instance.path, r.instance.companion or r.instance.path)
             files = tuple(str(f) for f in paths)
             if args.ssh and args.transfer:
-                task = workerTask(campaign, r, "./robust-mis", r.instance.path.name, version, args.grace)
-                files = tuple(relativeTransferPath(f) for f in (*paths, WORKER, program))
+                task = worker_task(
+                    campaign,
+                    r,
+                    "./robust-mis",
+                    r.instance.path.name,
+                    version,
+                    args.grace,
+                )
+                files = tuple(
+                    relative_transfer_path(f) for f in (*paths, WORKER, program)
+                )
             else:
-                task = workerTask(campaign, r, str(program), str(r.instance.path), version, args.grace)
-            jobs.append(Job(r.key, taskText(task), files))
+                task = worker_task(
+                    campaign, r, str(program), str(r.instance.path), version, args.grace
+                )
+            jobs.append(Job(r.key, task_text(task), files))
         if jobs:
             if args.slurm:
-                runSlurm(jobs, writer, args.block or 1, args.throttle, args.sbatch_arg)
+                run_slurm(jobs, writer, args.block or 1, args.throttle, args.sbatch_arg)
             elif args.ssh:
-                runSsh(jobs, writer, args.ssh, args.ssh_command, args.transfer, args.progress)
+                run_ssh(
+                    jobs,
+                    writer,
+                    args.ssh,
+                    args.ssh_command,
+                    args.transfer,
+                    args.progress,
+                )
             else:
-                runLocal(jobs, writer, args.jobs, args.progress)
+                run_local(jobs, writer, args.jobs, args.progress)
     finally:
         writer.close()
-    records = readRecords(out)
-    writeCsv(out, records.values())
-    keys = {r.key for r in expandRuns(campaign)}
+    records = read_records(out)
+    write_csv(out, records.values())
+    keys = {r.key for r in expand_runs(campaign)}
     ours = [records[k] for k in keys if k in records]
     failed = sum(1 for r in ours if r.get("outcome") != "ok")
     missing = len(keys) - len(ours)
@@ -160,11 +261,13 @@ def commandRun(args: argparse.Namespace) -> int:
     return 0 if missing == 0 else 1
 
 
-def commandReport(args: argparse.Namespace) -> int:
-    from .report import writeReport
+def command_report(args: argparse.Namespace) -> int:
+    from .report import write_report
 
-    writeReport(args.dir, args.campaign)
-    print(f"{TOOL}: wrote {args.dir / 'report.md'}, {args.dir / 'report.html'} and {args.dir / 'plots'}/")
+    write_report(args.dir, args.campaign)
+    print(
+        f"{TOOL}: wrote {args.dir / 'report.md'}, {args.dir / 'report.html'} and {args.dir / 'plots'}/"
+    )
     return 0
 
 
@@ -186,8 +289,8 @@ def main(argv: list[str] | None = None) -> int:
     signal.signal(signal.SIGHUP, _stop)
     try:
         if args.command == "run":
-            return commandRun(args)
-        return commandReport(args)
+            return command_run(args)
+        return command_report(args)
     except CampaignError as error:
         print(f"{TOOL}: {error}", file=sys.stderr)
         return 1
@@ -195,5 +298,8 @@ def main(argv: list[str] | None = None) -> int:
         print(f"{TOOL}: interrupted; the finished runs are recorded", file=sys.stderr)
         return 130
     except Stopped as stop:
-        print(f"{TOOL}: stopped by {stop}; the finished runs are recorded", file=sys.stderr)
+        print(
+            f"{TOOL}: stopped by {stop}; the finished runs are recorded",
+            file=sys.stderr,
+        )
         return 128 + stop.signum

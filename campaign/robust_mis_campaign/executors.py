@@ -32,7 +32,7 @@ class Job:
     """One pending run as an executor sees it."""
 
     key: str
-    task: str  # the worker's argument (runs.taskText)
+    task: str  # the worker's argument (runs.task_text)
     # the instance file and its companion (the instance again when it has none); with
     # --ssh --transfer also the worker and the program, as `dir/./name` paths
     files: tuple[str, ...]
@@ -41,62 +41,77 @@ class Job:
 def _require(tool: str) -> str:
     path = shutil.which(tool)
     if path is None:
-        raise CampaignError(f"{tool}: not found (install the Debian package that has it)")
+        raise CampaignError(
+            f"{tool}: not found (install the Debian package that has it)"
+        )
     return path
 
 
-def _runParallel(command: list[str], jobs: list[Job], writer: RecordWriter, inputFile: Path) -> int:
+def _run_parallel(
+    command: list[str], jobs: list[Job], writer: RecordWriter, input_file: Path
+) -> int:
     """Runs GNU parallel over the jobs' table and records each output line as it comes.
 
     The table goes in on parallel's standard input, never as a `::::` file: with
     --controlmaster, ssh's master connection shares that file's descriptor and
     reads lines away from it.
     """
-    with open(inputFile, "w", encoding="utf-8") as stream:
+    with open(input_file, "w", encoding="utf-8") as stream:
         for job in jobs:
             columns = [job.task, *job.files]
             stream.write("\t".join(columns) + "\n")
-    with open(inputFile, encoding="utf-8") as table:
-        process = subprocess.Popen(command, stdin=table, stdout=subprocess.PIPE, text=True)
+    with open(input_file, encoding="utf-8") as table:
+        process = subprocess.Popen(
+            command, stdin=table, stdout=subprocess.PIPE, text=True
+        )
     recorded = 0
     try:
         assert process.stdout is not None
         for line in process.stdout:
-            if writer.addLine(line) is not None:
+            if writer.add_line(line) is not None:
                 recorded += 1
     finally:
         if process.poll() is None:
             process.terminate()
         process.wait()
-        inputFile.unlink(missing_ok=True)
+        input_file.unlink(missing_ok=True)
     return recorded
 
 
-def progressOption(progress: str) -> list[str]:
+def progress_option(progress: str) -> list[str]:
     if progress == "auto":
         progress = "bar" if sys.stderr.isatty() else "none"
     return {"bar": ["--bar"], "eta": ["--eta"], "none": []}[progress]
 
 
-def runLocal(jobs: list[Job], writer: RecordWriter, parallelJobs: int | None, progress: str) -> int:
+def run_local(
+    jobs: list[Job], writer: RecordWriter, parallel_jobs: int | None, progress: str
+) -> int:
     parallel = _require("parallel")
-    command = [parallel, "--will-cite", "--colsep", "\t", "--joblog", "+" + str(writer.directory / JOB_LOG)]
-    command += ["--jobs", str(parallelJobs) if parallelJobs else "100%"]
-    command += progressOption(progress)
+    command = [
+        parallel,
+        "--will-cite",
+        "--colsep",
+        "\t",
+        "--joblog",
+        "+" + str(writer.directory / JOB_LOG),
+    ]
+    command += ["--jobs", str(parallel_jobs) if parallel_jobs else "100%"]
+    command += progress_option(progress)
     command += [PYTHON, str(WORKER), "{1}"]
-    return _runParallel(command, jobs, writer, writer.directory / "pending.tsv")
+    return _run_parallel(command, jobs, writer, writer.directory / "pending.tsv")
 
 
-def relativeTransferPath(path: Path) -> str:
+def relative_transfer_path(path: Path) -> str:
     """The path as GNU parallel transfers it into the remote working folder: `dir/./name`."""
     return f"{path.parent}/./{path.name}"
 
 
-def runSsh(
+def run_ssh(
     jobs: list[Job],
     writer: RecordWriter,
     hosts: str,
-    sshCommand: str | None,
+    ssh_command: str | None,
     transfer: bool,
     progress: str,
 ) -> int:
@@ -109,11 +124,18 @@ def runSsh(
     on the host (GNU parallel's `--workdir ...`), removed when the job ends.
     """
     parallel = _require("parallel")
-    command = [parallel, "--will-cite", "--colsep", "\t", "--joblog", "+" + str(writer.directory / JOB_LOG)]
+    command = [
+        parallel,
+        "--will-cite",
+        "--colsep",
+        "\t",
+        "--joblog",
+        "+" + str(writer.directory / JOB_LOG),
+    ]
     command += ["--sshlogin", hosts, "--controlmaster"]
-    if sshCommand:
-        command += ["--ssh", sshCommand]
-    command += progressOption(progress)
+    if ssh_command:
+        command += ["--ssh", ssh_command]
+    command += progress_option(progress)
     if transfer:
         command += ["--workdir", "..."]
         for column in range(2, 6):
@@ -121,7 +143,7 @@ def runSsh(
         command += ["--cleanup", PYTHON, "worker.py", "{1}"]
     else:
         command += [PYTHON, str(WORKER), "{1}"]
-    return _runParallel(command, jobs, writer, writer.directory / "pending.tsv")
+    return _run_parallel(command, jobs, writer, writer.directory / "pending.tsv")
 
 
 SLURM_SCRIPT = """#!/bin/sh
@@ -131,15 +153,15 @@ incoming={incoming}
 out="$incoming/task-$SLURM_ARRAY_JOB_ID-$SLURM_ARRAY_TASK_ID.jsonl"
 first=$((SLURM_ARRAY_TASK_ID * {block} + 1))
 last=$((first + {block} - 1))
-sed -n "${{first}},${{last}}p" {taskFile} | while IFS= read -r task; do
+sed -n "${{first}},${{last}}p" {task_file} | while IFS= read -r task; do
   {python} {worker} "$task" >> "$out"
 done
 """
 
 
-def _squeueStates(jobId: str) -> list[str]:
+def _squeue_states(job_id: str) -> list[str]:
     out = subprocess.run(
-        ["squeue", "--noheader", "--array", "--jobs", jobId, "--format", "%T"],
+        ["squeue", "--noheader", "--array", "--jobs", job_id, "--format", "%T"],
         capture_output=True,
         text=True,
     )
@@ -149,7 +171,7 @@ def _squeueStates(jobId: str) -> list[str]:
     return [line.strip() for line in out.stdout.splitlines() if line.strip()]
 
 
-def _countLines(directory: Path) -> int:
+def _count_lines(directory: Path) -> int:
     total = 0
     for path in directory.glob("*.jsonl"):
         with open(path, "rb") as stream:
@@ -157,14 +179,16 @@ def _countLines(directory: Path) -> int:
     return total
 
 
-def runSlurm(
+def run_slurm(
     jobs: list[Job],
     writer: RecordWriter,
     block: int,
     throttle: int | None,
-    sbatchArgs: list[str],
+    sbatch_args: list[str],
     poll: float = 1.0,
-    report: Callable[[str], None] = lambda line: print(line, file=sys.stderr, flush=True),
+    report: Callable[[str], None] = lambda line: print(
+        line, file=sys.stderr, flush=True
+    ),
 ) -> int:
     """Submits one array task per block of runs with sbatch, follows it with squeue until done.
 
@@ -174,45 +198,58 @@ def runSlurm(
     sbatch = _require("sbatch")
     _require("squeue")
     directory = writer.directory
-    slurmDir = directory / "slurm"
-    slurmDir.mkdir(exist_ok=True)
+    slurm_dir = directory / "slurm"
+    slurm_dir.mkdir(exist_ok=True)
     incoming = directory / INCOMING_DIR
     incoming.mkdir(exist_ok=True)
-    taskFile = slurmDir / "tasks.txt"
-    taskFile.write_text("".join(job.task + "\n" for job in jobs), encoding="utf-8")
+    task_file = slurm_dir / "tasks.txt"
+    task_file.write_text("".join(job.task + "\n" for job in jobs), encoding="utf-8")
     tasks = math.ceil(len(jobs) / block)
-    script = slurmDir / "task.sh"
+    script = slurm_dir / "task.sh"
     script.write_text(
         SLURM_SCRIPT.format(
             incoming=shlex.quote(str(incoming)),
             block=block,
-            taskFile=shlex.quote(str(taskFile)),
+            task_file=shlex.quote(str(task_file)),
             python=PYTHON,
             worker=shlex.quote(str(WORKER)),
         ),
         encoding="utf-8",
     )
     array = f"0-{tasks - 1}" + (f"%{throttle}" if throttle else "")
-    command = [sbatch, "--parsable", f"--array={array}", "--job-name", "robust-mis-campaign"]
-    command += ["--output", str(slurmDir / "task-%A-%a.out"), *sbatchArgs, str(script)]
+    command = [
+        sbatch,
+        "--parsable",
+        f"--array={array}",
+        "--job-name",
+        "robust-mis-campaign",
+    ]
+    command += [
+        "--output",
+        str(slurm_dir / "task-%A-%a.out"),
+        *sbatch_args,
+        str(script),
+    ]
     submitted = subprocess.run(command, capture_output=True, text=True)
     if submitted.returncode != 0:
         raise CampaignError(f"sbatch: {submitted.stderr.strip() or 'failed'}")
-    jobId = submitted.stdout.strip().split(";")[0]
-    report(f"slurm job {jobId}: {tasks} task(s) of up to {block} run(s)")
+    job_id = submitted.stdout.strip().split(";")[0]
+    report(f"slurm job {job_id}: {tasks} task(s) of up to {block} run(s)")
     try:
         while True:
-            states = _squeueStates(jobId)
-            done = _countLines(incoming)
-            report(f"slurm job {jobId}: {done}/{len(jobs)} runs recorded, {len(states)} task(s) left")
+            states = _squeue_states(job_id)
+            done = _count_lines(incoming)
+            report(
+                f"slurm job {job_id}: {done}/{len(jobs)} runs recorded, {len(states)} task(s) left"
+            )
             if not states:
                 break
             time.sleep(poll)
     except BaseException:
         # stopped: cancel the job and wait until its tasks are gone, so none writes later
-        subprocess.run(["scancel", jobId], capture_output=True)
+        subprocess.run(["scancel", job_id], capture_output=True)
         deadline = time.monotonic() + 30
-        while _squeueStates(jobId) and time.monotonic() < deadline:
+        while _squeue_states(job_id) and time.monotonic() < deadline:
             time.sleep(0.2)
         raise
-    return writer.mergeIncoming()
+    return writer.merge_incoming()

@@ -15,7 +15,13 @@ import matplotlib.pyplot as plt  # noqa: E402
 import numpy as np  # noqa: E402
 import pandas as pd  # noqa: E402
 
-from .statistics import Reference, bestAtTimes, performanceRatios, profile, timeToTarget  # noqa: E402
+from .statistics import (  # noqa: E402
+    Reference,
+    best_at_times,
+    performance_ratios,
+    profile,
+    time_to_target,
+)  # noqa: E402
 
 # Fixed metadata and hash salt, so the same records give the same files.
 plt.rcParams["svg.hashsalt"] = "robust-mis-campaign"
@@ -47,8 +53,8 @@ def _save(figure: plt.Figure, directory: Path, name: str, title: str) -> Plot:
     return Plot(title, f"plots/{name}.png", text[text.index("<svg") :])
 
 
-def performanceProfile(directory: Path, table: pd.DataFrame) -> Plot:
-    ratios = performanceRatios(table)
+def performance_profile(directory: Path, table: pd.DataFrame) -> Plot:
+    ratios = performance_ratios(table)
     finite = ratios.to_numpy(float)
     finite = finite[np.isfinite(finite)]
     top = max(1.05, float(finite.max()) * 1.05 if finite.size else 1.05)
@@ -64,7 +70,7 @@ def performanceProfile(directory: Path, table: pd.DataFrame) -> Plot:
     return _save(figure, directory, "performance_profile", "Performance profile")
 
 
-def _readTrace(directory: Path, trace: object) -> pd.DataFrame | None:
+def _read_trace(directory: Path, trace: object) -> pd.DataFrame | None:
     if not isinstance(trace, str) or not (directory / trace).is_file():
         return None
     try:
@@ -76,17 +82,27 @@ def _readTrace(directory: Path, trace: object) -> pd.DataFrame | None:
     return frame
 
 
-def timeToTargetPlot(directory: Path, instance: str, rows: pd.DataFrame, reference: Reference) -> Plot:
+def time_to_target_plot(
+    directory: Path, instance: str, rows: pd.DataFrame, reference: Reference
+) -> Plot:
     figure, axes = plt.subplots(figsize=(6, 4))
     longest = 0.0
     for config, group in rows.groupby("config", sort=False):
-        traces = [_readTrace(directory, t) if ok else None for t, ok in zip(group["trace"], group["ok"])]
-        times = sorted(timeToTarget(traces, reference.value))
+        traces = [
+            _read_trace(directory, t) if ok else None
+            for t, ok in zip(group["trace"], group["ok"])
+        ]
+        times = sorted(time_to_target(traces, reference.value))
         reached = [t for t in times if math.isfinite(t)]
         longest = max([longest, *reached])
         if reached:
             shares = np.arange(1, len(reached) + 1) / len(times)
-            axes.step([0.0, *reached], [0.0, *shares], where="post", label=f"{config} ({len(reached)}/{len(times)})")
+            axes.step(
+                [0.0, *reached],
+                [0.0, *shares],
+                where="post",
+                label=f"{config} ({len(reached)}/{len(times)})",
+            )
         else:
             axes.plot([], [], label=f"{config} (0/{len(times)})")
     axes.set_xlim(0, longest * 1.05 if longest > 0 else 1)
@@ -95,14 +111,23 @@ def timeToTargetPlot(directory: Path, instance: str, rows: pd.DataFrame, referen
     axes.set_ylabel("share of runs at the target")
     axes.set_title(f"{instance}: time to {reference.value:g} ({reference.source})")
     axes.legend()
-    return _save(figure, directory, f"time_to_target-{slug(instance)}", f"Time to target: {instance}")
+    return _save(
+        figure,
+        directory,
+        f"time_to_target-{slug(instance)}",
+        f"Time to target: {instance}",
+    )
 
 
-def convergencePlot(directory: Path, instance: str, rows: pd.DataFrame) -> Plot:
+def convergence_plot(directory: Path, instance: str, rows: pd.DataFrame) -> Plot:
     figure, axes = plt.subplots(figsize=(6, 4))
     traces: dict[str, list[pd.DataFrame]] = {}
     for config, group in rows.groupby("config", sort=False):
-        loaded = [_readTrace(directory, t) for t, ok in zip(group["trace"], group["ok"]) if ok]
+        loaded = [
+            _read_trace(directory, t)
+            for t, ok in zip(group["trace"], group["ok"])
+            if ok
+        ]
         traces[str(config)] = [t for t in loaded if t is not None and not t.empty]
     times = [float(s) for ts in traces.values() for t in ts for s in t["seconds"]]
     # a log time axis shows the first milliseconds and the last seconds alike
@@ -112,33 +137,46 @@ def convergencePlot(directory: Path, instance: str, rows: pd.DataFrame) -> Plot:
     for config, ts in traces.items():
         if not ts:
             continue
-        curves = np.vstack([bestAtTimes(t, grid) for t in ts])
+        curves = np.vstack([best_at_times(t, grid) for t in ts])
         # a run holds its last best until it ends; the curve stops where the config's last run did,
         # and starts once every run has its first best (a median over the runs begun so far would
         # drop as later, lower runs join it)
         last = max(float(t["seconds"].max()) for t in ts)
         shown = ~np.any(np.isnan(curves), axis=0) & (grid <= last * 1.0001)
         low, mid, high = (np.full(len(grid), np.nan) for _ in range(3))
-        low[shown], mid[shown], high[shown] = np.nanpercentile(curves[:, shown], [25, 50, 75], axis=0)
-        line = axes.step(grid, mid, where="post", label=f"{config} (median of {len(ts)})")[0]
-        axes.fill_between(grid, low, high, step="post", alpha=0.25, color=line.get_color())
+        low[shown], mid[shown], high[shown] = np.nanpercentile(
+            curves[:, shown], [25, 50, 75], axis=0
+        )
+        line = axes.step(
+            grid, mid, where="post", label=f"{config} (median of {len(ts)})"
+        )[0]
+        axes.fill_between(
+            grid, low, high, step="post", alpha=0.25, color=line.get_color()
+        )
     axes.set_xscale("log")
     axes.set_xlabel("seconds (log scale)")
     axes.set_ylabel("best value")
     axes.set_title(f"{instance}: best against time (median, quartiles)")
     axes.legend()
-    return _save(figure, directory, f"convergence-{slug(instance)}", f"Convergence: {instance}")
+    return _save(
+        figure, directory, f"convergence-{slug(instance)}", f"Convergence: {instance}"
+    )
 
 
-def boxPlots(directory: Path, frame: pd.DataFrame) -> Plot:
+def box_plots(directory: Path, frame: pd.DataFrame) -> Plot:
     instances = list(dict.fromkeys(frame["instance"]))
     columns = min(3, len(instances))
     lines = math.ceil(len(instances) / columns)
-    figure, grid = plt.subplots(lines, columns, figsize=(4 * columns, 3.5 * lines), squeeze=False)
+    figure, grid = plt.subplots(
+        lines, columns, figsize=(4 * columns, 3.5 * lines), squeeze=False
+    )
     for axes, instance in zip(grid.flat, instances):
         rows = frame[(frame["instance"] == instance) & frame["ok"]]
         configs = list(dict.fromkeys(frame[frame["instance"] == instance]["config"]))
-        axes.boxplot([rows[rows["config"] == c]["value"].to_numpy(float) for c in configs], labels=configs)
+        axes.boxplot(
+            [rows[rows["config"] == c]["value"].to_numpy(float) for c in configs],
+            labels=configs,
+        )
         axes.set_title(instance, fontsize=9)
         axes.set_ylabel("value")
     for axes in list(grid.flat)[len(instances) :]:

@@ -43,15 +43,15 @@ LEADING_COLUMNS = (
 )
 
 
-def runKey(instanceSha256: str, config: str, seed: int) -> str:
-    return f"{instanceSha256}/{config}/{seed}"
+def run_key(instance_sha256: str, config: str, seed: int) -> str:
+    return f"{instance_sha256}/{config}/{seed}"
 
 
-def traceName(key: str) -> str:
+def trace_name(key: str) -> str:
     return key.replace("/", "-") + ".csv"
 
 
-def readRecords(directory: Path) -> dict[str, dict[str, Any]]:
+def read_records(directory: Path) -> dict[str, dict[str, Any]]:
     """The records of DIR/runs.jsonl by key, in file order; a cut or malformed line is skipped."""
     records: dict[str, dict[str, Any]] = {}
     path = directory / RUNS_FILE
@@ -88,13 +88,15 @@ class RecordWriter:
             fcntl.flock(self.lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
         except BlockingIOError:
             self.lock.close()
-            raise FolderInUse(f"{directory}: in use by another run of a campaign") from None
+            raise FolderInUse(
+                f"{directory}: in use by another run of a campaign"
+            ) from None
         path = directory / RUNS_FILE
-        self._cutPartialLine(path)
+        self._cut_partial_line(path)
         self.stream = open(path, "a", encoding="utf-8")
 
     @staticmethod
-    def _cutPartialLine(path: Path) -> None:
+    def _cut_partial_line(path: Path) -> None:
         # A kill during a write leaves a line without its end; the next record must not join it.
         if not path.exists() or path.stat().st_size == 0:
             return
@@ -107,7 +109,7 @@ class RecordWriter:
         trace = record.pop("trace_csv", None)
         record["trace"] = None
         if trace:
-            name = traceName(record["key"])
+            name = trace_name(record["key"])
             (self.directory / TRACE_DIR / name).write_text(trace, encoding="utf-8")
             record["trace"] = f"{TRACE_DIR}/{name}"
         self.stream.write(json.dumps(record, separators=(",", ":")) + "\n")
@@ -115,7 +117,7 @@ class RecordWriter:
         os.fsync(self.stream.fileno())
         return record
 
-    def addLine(self, line: str) -> dict[str, Any] | None:
+    def add_line(self, line: str) -> dict[str, Any] | None:
         """Adds a worker's output line; returns the record, or None for a line that is none."""
         try:
             record = json.loads(line)
@@ -125,7 +127,7 @@ class RecordWriter:
             return None
         return self.add(record)
 
-    def mergeIncoming(self) -> int:
+    def merge_incoming(self) -> int:
         """Moves the records that batch tasks left in DIR/incoming/ into runs.jsonl; returns how many."""
         incoming = self.directory / INCOMING_DIR
         count = 0
@@ -134,7 +136,7 @@ class RecordWriter:
         for path in sorted(incoming.glob("*.jsonl")):
             with open(path, encoding="utf-8") as stream:
                 for line in stream:
-                    if self.addLine(line) is not None:
+                    if self.add_line(line) is not None:
                         count += 1
             path.unlink()
         return count
@@ -144,7 +146,7 @@ class RecordWriter:
         self.lock.close()
 
 
-def csvCell(value: Any) -> Any:
+def csv_cell(value: Any) -> Any:
     if isinstance(value, list):
         return " ".join(str(v) for v in value)
     if value is None:
@@ -154,7 +156,7 @@ def csvCell(value: Any) -> Any:
     return value
 
 
-def writeCsv(directory: Path, records: Iterable[dict[str, Any]]) -> None:
+def write_csv(directory: Path, records: Iterable[dict[str, Any]]) -> None:
     """Writes DIR/runs.csv: one row per record, lists as blank-separated items, null as empty."""
     rows = list(records)
     columns = list(LEADING_COLUMNS)
@@ -167,5 +169,5 @@ def writeCsv(directory: Path, records: Iterable[dict[str, Any]]) -> None:
         writer = csv.DictWriter(stream, fieldnames=columns)
         writer.writeheader()
         for record in rows:
-            writer.writerow({c: csvCell(record.get(c)) for c in columns})
+            writer.writerow({c: csv_cell(record.get(c)) for c in columns})
     os.replace(temporary, directory / CSV_FILE)

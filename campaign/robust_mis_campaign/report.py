@@ -11,10 +11,16 @@ from typing import Any
 
 import pandas as pd
 
-from .campaign_file import BestKnown, CampaignError, readCampaign
-from .plots import Plot, boxPlots, convergencePlot, performanceProfile, timeToTargetPlot
-from .records import CAMPAIGN_FILE_NOTE, readRecords
-from .statistics import Reference, comparisons, recordFrame, references, summary
+from .campaign_file import BestKnown, CampaignError, read_campaign
+from .plots import (
+    Plot,
+    box_plots,
+    convergence_plot,
+    performance_profile,
+    time_to_target_plot,
+)
+from .records import CAMPAIGN_FILE_NOTE, read_records
+from .statistics import Reference, comparisons, record_frame, references, summary
 
 SUMMARY_HEADINGS = {
     "instance": "instance",
@@ -48,7 +54,8 @@ COMPARISON_HEADINGS = {
 
 def cell(column: str, value: Any) -> str:
     """A table cell: shares in percent with two decimals, p-values with four digits, whole
-    values in full, other numbers with six significant digits, a missing one as a dash."""
+    values in full, other numbers with six significant digits, a missing one as a dash.
+    """
     if isinstance(value, float) and math.isnan(value):
         return "–"
     if column in ("gap_best", "gap_mean", "success_rate"):
@@ -60,34 +67,46 @@ def cell(column: str, value: Any) -> str:
     return str(value)
 
 
-def markdownTable(frame: pd.DataFrame, headings: dict[str, str]) -> str:
+def markdown_table(frame: pd.DataFrame, headings: dict[str, str]) -> str:
     columns = list(headings)
-    lines = ["| " + " | ".join(headings[c] for c in columns) + " |", "|" + "---|" * len(columns)]
+    lines = [
+        "| " + " | ".join(headings[c] for c in columns) + " |",
+        "|" + "---|" * len(columns),
+    ]
     for _, row in frame.iterrows():
-        lines.append("| " + " | ".join(cell(c, row[c]).replace("|", "\\|") for c in columns) + " |")
+        lines.append(
+            "| "
+            + " | ".join(cell(c, row[c]).replace("|", "\\|") for c in columns)
+            + " |"
+        )
     return "\n".join(lines)
 
 
-def htmlTable(frame: pd.DataFrame, headings: dict[str, str], caption: str) -> str:
+def html_table(frame: pd.DataFrame, headings: dict[str, str], caption: str) -> str:
     columns = list(headings)
     head = "".join(f"<th>{html.escape(headings[c])}</th>" for c in columns)
     body = "".join(
-        "<tr>" + "".join(f"<td>{html.escape(cell(c, row[c]))}</td>" for c in columns) + "</tr>\n"
+        "<tr>"
+        + "".join(f"<td>{html.escape(cell(c, row[c]))}</td>" for c in columns)
+        + "</tr>\n"
         for _, row in frame.iterrows()
     )
-    return f"<table>\n<caption>{html.escape(caption)}</caption>\n<thead><tr>{head}</tr></thead>\n<tbody>\n{body}</tbody>\n</table>"
+    caption_html = f"<caption>{html.escape(caption)}</caption>"
+    return f"<table>\n{caption_html}\n<thead><tr>{head}</tr></thead>\n<tbody>\n{body}</tbody>\n</table>"
 
 
-def versionNote(frame: pd.DataFrame) -> str | None:
+def version_note(frame: pd.DataFrame) -> str | None:
     """A warning when the records come from more than one program version or commit."""
-    pairs = sorted({(str(v), str(c)) for v, c in zip(frame["version"], frame["commit"])})
+    pairs = sorted(
+        {(str(v), str(c)) for v, c in zip(frame["version"], frame["commit"])}
+    )
     if len(pairs) <= 1:
         return None
     listed = "; ".join(f"{v} (commit {c})" for v, c in pairs)
     return f"The records come from {len(pairs)} different program versions: {listed}. Their values may not be comparable."
 
 
-def beyondProvenNote(frame: pd.DataFrame, refs: dict[str, Reference]) -> str | None:
+def beyond_proven_note(frame: pd.DataFrame, refs: dict[str, Reference]) -> str | None:
     """A warning when a run claims more than a value proven optimal: the proof, the table or the run is wrong."""
     beyond = []
     for instance, ref in refs.items():
@@ -96,7 +115,11 @@ def beyondProvenNote(frame: pd.DataFrame, refs: dict[str, Reference]) -> str | N
             beyond.append(f"{instance} ({found:g} > {ref.value:g})")
     if not beyond:
         return None
-    return "A run's value exceeds the proven optimum on " + ", ".join(beyond) + ": check the best known table and the runs."
+    return (
+        "A run's value exceeds the proven optimum on "
+        + ", ".join(beyond)
+        + ": check the best known table and the runs."
+    )
 
 
 PAGE_STYLE = """
@@ -111,32 +134,42 @@ figure svg { max-width: 100%; height: auto; }
 """
 
 
-def writeReport(directory: Path, campaignFile: Path | None = None) -> None:
+def write_report(directory: Path, campaign_file: Path | None = None) -> None:
     """Writes the report of DIR's records; raises CampaignError when there are none.
 
-    The best known values come from campaignFile's table, or else from the table of
+    The best known values come from campaign_file's table, or else from the table of
     the campaign file that the last `run` into DIR named, when that file is still there.
     """
-    records = list(readRecords(directory).values())
+    records = list(read_records(directory).values())
     if not records:
         raise CampaignError(f"{directory / 'runs.jsonl'}: no run records")
-    if campaignFile is None:
+    if campaign_file is None:
         remembered = directory / CAMPAIGN_FILE_NOTE
-        if remembered.is_file() and Path(remembered.read_text(encoding="utf-8").strip()).is_file():
-            campaignFile = Path(remembered.read_text(encoding="utf-8").strip())
-    bestKnown: dict[str, BestKnown] = readCampaign(campaignFile).best_known if campaignFile else {}
-    frame = recordFrame(records)
-    refs = references(frame, bestKnown)
+        if (
+            remembered.is_file()
+            and Path(remembered.read_text(encoding="utf-8").strip()).is_file()
+        ):
+            campaign_file = Path(remembered.read_text(encoding="utf-8").strip())
+    best_known: dict[str, BestKnown] = (
+        read_campaign(campaign_file).best_known if campaign_file else {}
+    )
+    frame = record_frame(records)
+    refs = references(frame, best_known)
     table = summary(frame, refs)
     tests = comparisons(frame)
-    notes = [n for n in (versionNote(frame), beyondProvenNote(frame, refs)) if n]
+    notes = [n for n in (version_note(frame), beyond_proven_note(frame, refs)) if n]
     for note in notes:
         print(f"robust-mis-campaign: {note}", file=sys.stderr)
 
-    plots: list[Plot] = [performanceProfile(directory, table), boxPlots(directory, frame)]
+    plots: list[Plot] = [
+        performance_profile(directory, table),
+        box_plots(directory, frame),
+    ]
     for instance, rows in frame.groupby("instance", sort=False):
-        plots.append(timeToTargetPlot(directory, str(instance), rows, refs[instance]))
-        plots.append(convergencePlot(directory, str(instance), rows))
+        plots.append(
+            time_to_target_plot(directory, str(instance), rows, refs[instance])
+        )
+        plots.append(convergence_plot(directory, str(instance), rows))
 
     campaigns = ", ".join(dict.fromkeys(str(r.get("campaign")) for r in records))
     failed = int((~frame["ok"]).sum())
@@ -148,8 +181,10 @@ def writeReport(directory: Path, campaignFile: Path | None = None) -> None:
         f"program: {version}",
         f"written: {datetime.now(timezone.utc).strftime('%Y-%m-%d %H:%M UTC')}",
     ]
-    referenceLines = [f"{name}: {ref.value:g} ({ref.source})" for name, ref in refs.items()]
-    testNote = (
+    reference_lines = [
+        f"{name}: {ref.value:g} ({ref.source})" for name, ref in refs.items()
+    ]
+    test_note = (
         "Two-sided Wilcoxon signed-rank tests over the seeds both configurations ran without failing "
         "(zero differences dropped); p (Holm) is corrected over every test of this report."
     )
@@ -158,9 +193,27 @@ def writeReport(directory: Path, campaignFile: Path | None = None) -> None:
     md += [f"- {fact}" for fact in facts]
     for note in notes:
         md += ["", f"> **Warning.** {note}"]
-    md += ["", "## Per instance and configuration", "", "References: " + "; ".join(referenceLines) + ".", ""]
-    md += [markdownTable(table, SUMMARY_HEADINGS), "", "## Between configurations", "", testNote, ""]
-    md += [markdownTable(tests, COMPARISON_HEADINGS) if not tests.empty else "No pair of configurations to compare.", ""]
+    md += [
+        "",
+        "## Per instance and configuration",
+        "",
+        "References: " + "; ".join(reference_lines) + ".",
+        "",
+    ]
+    md += [
+        markdown_table(table, SUMMARY_HEADINGS),
+        "",
+        "## Between configurations",
+        "",
+        test_note,
+        "",
+    ]
+    md += [
+        markdown_table(tests, COMPARISON_HEADINGS)
+        if not tests.empty
+        else "No pair of configurations to compare.",
+        "",
+    ]
     md += ["## Plots", ""]
     md += [f"![{plot.title}]({plot.png})\n" for plot in plots]
     (directory / "report.md").write_text("\n".join(md), encoding="utf-8")
@@ -175,19 +228,25 @@ def writeReport(directory: Path, campaignFile: Path | None = None) -> None:
         "<ul>" + "".join(f"<li>{html.escape(f)}</li>" for f in facts) + "</ul>",
     ]
     for note in notes:
-        page.append(f'<p class="warning"><strong>Warning.</strong> {html.escape(note)}</p>')
+        page.append(
+            f'<p class="warning"><strong>Warning.</strong> {html.escape(note)}</p>'
+        )
     page += [
         "<h2>Per instance and configuration</h2>",
-        f"<p>References: {html.escape('; '.join(referenceLines))}.</p>",
-        htmlTable(table, SUMMARY_HEADINGS, "Values, gaps to the reference, success and time"),
+        f"<p>References: {html.escape('; '.join(reference_lines))}.</p>",
+        html_table(
+            table, SUMMARY_HEADINGS, "Values, gaps to the reference, success and time"
+        ),
         "<h2>Between configurations</h2>",
-        f"<p>{html.escape(testNote)}</p>",
-        htmlTable(tests, COMPARISON_HEADINGS, "Wilcoxon signed-rank tests")
+        f"<p>{html.escape(test_note)}</p>",
+        html_table(tests, COMPARISON_HEADINGS, "Wilcoxon signed-rank tests")
         if not tests.empty
         else "<p>No pair of configurations to compare.</p>",
         "<h2>Plots</h2>",
     ]
     for plot in plots:
-        page.append(f"<figure>{plot.svg}<figcaption>{html.escape(plot.title)}</figcaption></figure>")
+        page.append(
+            f"<figure>{plot.svg}<figcaption>{html.escape(plot.title)}</figcaption></figure>"
+        )
     page += ["</body>", "</html>", ""]
     (directory / "report.html").write_text("\n".join(page), encoding="utf-8")

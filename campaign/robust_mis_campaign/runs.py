@@ -11,7 +11,7 @@ from pathlib import Path
 from typing import Any
 
 from .campaign_file import Campaign, CampaignError, Config, Instance
-from .records import runKey
+from .records import run_key
 
 # By default a run may outlive its time limit by this much (plus half the limit) before it is killed.
 GRACE_SECONDS = 10.0
@@ -25,10 +25,10 @@ class Run:
 
     @property
     def key(self) -> str:
-        return runKey(self.instance.sha256, self.config.name, self.seed)
+        return run_key(self.instance.sha256, self.config.name, self.seed)
 
 
-def expandRuns(campaign: Campaign) -> list[Run]:
+def expand_runs(campaign: Campaign) -> list[Run]:
     """Every run, instances outermost, then configurations in file order, then seeds."""
     return [
         Run(instance, config, seed)
@@ -38,7 +38,7 @@ def expandRuns(campaign: Campaign) -> list[Run]:
     ]
 
 
-def instanceName(campaign: Campaign, instance: Instance) -> str:
+def instance_name(campaign: Campaign, instance: Instance) -> str:
     """The instance's path as the report shows it: relative to the campaign file when inside its folder."""
     try:
         return str(instance.path.relative_to(campaign.file.parent))
@@ -52,10 +52,12 @@ class ProjectVersion:
     commit: str | None
 
 
-def projectVersion(program: Path) -> ProjectVersion:
+def project_version(program: Path) -> ProjectVersion:
     """The program's `--version` line and the git commit of the tree it was built in, when known."""
     try:
-        out = subprocess.run([str(program), "--version"], capture_output=True, text=True, timeout=30)
+        out = subprocess.run(
+            [str(program), "--version"], capture_output=True, text=True, timeout=30
+        )
     except OSError as error:
         raise CampaignError(f"{program}: {error.strerror}") from None
     if out.returncode != 0 or not out.stdout.strip():
@@ -75,22 +77,34 @@ def projectVersion(program: Path) -> ProjectVersion:
     return ProjectVersion(out.stdout.strip(), commit)
 
 
-def checkConfigs(campaign: Campaign, program: Path) -> None:
+def check_configs(campaign: Campaign, program: Path) -> None:
     """Refuses a configuration whose options the program refuses, before any run starts.
 
     The program checks its whole command line (status 2) before it opens the
     instance, so a line naming an instance that does not exist tells the two apart.
     """
     for config in campaign.configs:
-        command = [str(program), *config.args, "--seed", "1", "--time-limit", "1", "--json"]
+        command = [
+            str(program),
+            *config.args,
+            "--seed",
+            "1",
+            "--time-limit",
+            "1",
+            "--json",
+        ]
         command += ["--instance", os.devnull + "/no-instance"]
         out = subprocess.run(command, capture_output=True, text=True, timeout=60)
         if out.returncode == 2:
-            reason = out.stderr.strip().splitlines()[0] if out.stderr.strip() else "refused"
-            raise CampaignError(f"{campaign.file}: configs.{config.name}.args: {reason}")
+            reason = (
+                out.stderr.strip().splitlines()[0] if out.stderr.strip() else "refused"
+            )
+            raise CampaignError(
+                f"{campaign.file}: configs.{config.name}.args: {reason}"
+            )
 
 
-def workerTask(
+def worker_task(
     campaign: Campaign,
     run: Run,
     program: str,
@@ -108,12 +122,14 @@ def workerTask(
         "campaign": campaign.name,
         "config": run.config.name,
         "key": run.key,
-        "instance_file": instanceName(campaign, run.instance),
+        "instance_file": instance_name(campaign, run.instance),
         "project_version": version.version,
         "project_commit": version.commit,
     }
 
 
-def taskText(task: dict[str, Any]) -> str:
+def task_text(task: dict[str, Any]) -> str:
     """The worker's argument: the task as base64 of its JSON, which no shell or ssh hop alters."""
-    return base64.urlsafe_b64encode(json.dumps(task, separators=(",", ":")).encode()).decode()
+    return base64.urlsafe_b64encode(
+        json.dumps(task, separators=(",", ":")).encode()
+    ).decode()

@@ -22,7 +22,7 @@ from scipy import stats
 from .campaign_file import BestKnown
 
 
-def recordFrame(records: Iterable[dict[str, Any]]) -> pd.DataFrame:
+def record_frame(records: Iterable[dict[str, Any]]) -> pd.DataFrame:
     """One row per record with the columns the report uses."""
     rows = []
     for record in records:
@@ -44,7 +44,19 @@ def recordFrame(records: Iterable[dict[str, Any]]) -> pd.DataFrame:
         )
     frame = pd.DataFrame(
         rows,
-        columns=["instance", "sha256", "config", "seed", "ok", "value", "status", "best_seconds", "trace", "version", "commit"],
+        columns=[
+            "instance",
+            "sha256",
+            "config",
+            "seed",
+            "ok",
+            "value",
+            "status",
+            "best_seconds",
+            "trace",
+            "version",
+            "commit",
+        ],
     )
     frame["value"] = pd.to_numeric(frame["value"])
     frame["best_seconds"] = pd.to_numeric(frame["best_seconds"])
@@ -57,11 +69,13 @@ class Reference:
     source: str  # "proven", "best known" or "best found"
 
 
-def references(frame: pd.DataFrame, bestKnown: dict[str, BestKnown]) -> dict[str, Reference]:
+def references(
+    frame: pd.DataFrame, best_known: dict[str, BestKnown]
+) -> dict[str, Reference]:
     """The reference value of every instance, by instance name."""
     result: dict[str, Reference] = {}
     for instance, rows in frame.groupby("instance", sort=False):
-        known = bestKnown.get(rows["sha256"].iloc[0])
+        known = best_known.get(rows["sha256"].iloc[0])
         optimal = rows[rows["ok"] & (rows["status"] == "optimal")]["value"]
         found = rows["value"].max()
         if known is not None and known.proven:
@@ -69,20 +83,35 @@ def references(frame: pd.DataFrame, bestKnown: dict[str, BestKnown]) -> dict[str
         elif not optimal.empty:
             result[instance] = Reference(float(optimal.max()), "proven")
         elif known is not None:
-            result[instance] = Reference(max(known.value, found) if not math.isnan(found) else known.value, "best known")
+            result[instance] = Reference(
+                max(known.value, found) if not math.isnan(found) else known.value,
+                "best known",
+            )
         else:
             result[instance] = Reference(found, "best found")
     return result
 
 
-def relativeGap(reference: float, value: float) -> float:
+def relative_gap(reference: float, value: float) -> float:
     """(reference − value) / max(|reference|, 1), as the exact solver's gap."""
     return (reference - value) / max(abs(reference), 1.0)
 
 
 SUMMARY_COLUMNS = [
-    "instance", "config", "runs", "failed", "best", "mean", "std", "median", "worst",
-    "reference", "gap_best", "gap_mean", "success_rate", "mean_time_to_best",
+    "instance",
+    "config",
+    "runs",
+    "failed",
+    "best",
+    "mean",
+    "std",
+    "median",
+    "worst",
+    "reference",
+    "gap_best",
+    "gap_mean",
+    "success_rate",
+    "mean_time_to_best",
 ]
 
 
@@ -107,8 +136,12 @@ def summary(frame: pd.DataFrame, refs: dict[str, Reference]) -> pd.DataFrame:
                 "median": math.nan if empty else values.median(),
                 "worst": math.nan if empty else values.min(),
                 "reference": reference,
-                "gap_best": math.nan if empty else relativeGap(reference, values.max()),
-                "gap_mean": math.nan if empty else relativeGap(reference, values.mean()),
+                "gap_best": math.nan
+                if empty
+                else relative_gap(reference, values.max()),
+                "gap_mean": math.nan
+                if empty
+                else relative_gap(reference, values.mean()),
                 "success_rate": float((values >= reference).sum()) / len(group),
                 "mean_time_to_best": group["best_seconds"].dropna().mean(),
             }
@@ -116,19 +149,30 @@ def summary(frame: pd.DataFrame, refs: dict[str, Reference]) -> pd.DataFrame:
     return pd.DataFrame(rows, columns=SUMMARY_COLUMNS)
 
 
-def holm(pValues: list[float]) -> list[float]:
+def holm(p_values: list[float]) -> list[float]:
     """Holm's step-down adjustment: the i-th smallest p times (m − i + 1), kept monotone, at most 1."""
-    order = sorted(range(len(pValues)), key=lambda i: pValues[i])
-    adjusted = [math.nan] * len(pValues)
+    order = sorted(range(len(p_values)), key=lambda i: p_values[i])
+    adjusted = [math.nan] * len(p_values)
     running = 0.0
-    m = len(pValues)
+    m = len(p_values)
     for rank, index in enumerate(order):
-        running = max(running, min(1.0, (m - rank) * pValues[index]))
+        running = max(running, min(1.0, (m - rank) * p_values[index]))
         adjusted[index] = running
     return adjusted
 
 
-COMPARISON_COLUMNS = ["instance", "config_a", "config_b", "pairs", "wins_a", "wins_b", "ties", "statistic", "p", "p_holm"]
+COMPARISON_COLUMNS = [
+    "instance",
+    "config_a",
+    "config_b",
+    "pairs",
+    "wins_a",
+    "wins_b",
+    "ties",
+    "statistic",
+    "p",
+    "p_holm",
+]
 
 
 def comparisons(frame: pd.DataFrame) -> pd.DataFrame:
@@ -145,9 +189,11 @@ def comparisons(frame: pd.DataFrame) -> pd.DataFrame:
     ok = frame[frame["ok"]]
     for instance, group in ok.groupby("instance", sort=False):
         configs = list(dict.fromkeys(group["config"]))
-        bySeed = group.pivot_table(index="seed", columns="config", values="value", aggfunc="first")
+        by_seed = group.pivot_table(
+            index="seed", columns="config", values="value", aggfunc="first"
+        )
         for a, b in combinations(configs, 2):
-            pairs = bySeed[[a, b]].dropna()
+            pairs = by_seed[[a, b]].dropna()
             diff = pairs[a] - pairs[b]
             row = {
                 "instance": instance,
@@ -164,7 +210,9 @@ def comparisons(frame: pd.DataFrame) -> pd.DataFrame:
                 with warnings.catch_warnings():
                     # SciPy's notes that zeros force the approximation and that it is rough on few pairs
                     warnings.simplefilter("ignore", UserWarning)
-                    test = stats.wilcoxon(pairs[a].to_numpy(float), pairs[b].to_numpy(float))
+                    test = stats.wilcoxon(
+                        pairs[a].to_numpy(float), pairs[b].to_numpy(float)
+                    )
                 row["statistic"] = float(test.statistic)
                 row["p"] = float(test.pvalue)
             rows.append(row)
@@ -174,11 +222,14 @@ def comparisons(frame: pd.DataFrame) -> pd.DataFrame:
     return result
 
 
-def performanceRatios(table: pd.DataFrame) -> pd.DataFrame:
+def performance_ratios(table: pd.DataFrame) -> pd.DataFrame:
     """Per instance and configuration, the best mean over the configurations divided by this one's
     (values are maximised, so 1 is the best); a configuration without a value, or a mean not
-    above 0 where the best is, gets infinity. Rows: instances; columns: configurations."""
-    means = table.pivot_table(index="instance", columns="config", values="mean", aggfunc="first", sort=False)
+    above 0 where the best is, gets infinity. Rows: instances; columns: configurations.
+    """
+    means = table.pivot_table(
+        index="instance", columns="config", values="mean", aggfunc="first", sort=False
+    )
     ratios = pd.DataFrame(index=means.index, columns=means.columns, dtype=float)
     for instance, row in means.iterrows():
         best = row.max()
@@ -200,7 +251,7 @@ def profile(ratios: pd.Series, taus: np.ndarray) -> np.ndarray:
     return np.array([(values <= tau).mean() for tau in taus])
 
 
-def timeToTarget(traces: list[pd.DataFrame | None], target: float) -> list[float]:
+def time_to_target(traces: list[pd.DataFrame | None], target: float) -> list[float]:
     """For each run's trace, the first second at which its best reached the target (inf if never)."""
     times = []
     for trace in traces:
@@ -208,11 +259,13 @@ def timeToTarget(traces: list[pd.DataFrame | None], target: float) -> list[float
             times.append(math.inf)
             continue
         reached = trace[trace["best"] >= target]
-        times.append(float(reached["seconds"].iloc[0]) if not reached.empty else math.inf)
+        times.append(
+            float(reached["seconds"].iloc[0]) if not reached.empty else math.inf
+        )
     return times
 
 
-def bestAtTimes(trace: pd.DataFrame, grid: np.ndarray) -> np.ndarray:
+def best_at_times(trace: pd.DataFrame, grid: np.ndarray) -> np.ndarray:
     """The trace's best value at every time of the grid (NaN before its first row)."""
     seconds = trace["seconds"].to_numpy(float)
     best = trace["best"].to_numpy(float)

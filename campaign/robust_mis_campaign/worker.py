@@ -29,7 +29,7 @@ import tempfile
 from typing import Any
 
 
-def programCommand(task: dict[str, Any], trace: str) -> list[str]:
+def program_command(task: dict[str, Any], trace: str) -> list[str]:
     return [
         task["program"],
         *task["args"],
@@ -45,12 +45,12 @@ def programCommand(task: dict[str, Any], trace: str) -> list[str]:
     ]
 
 
-def lastLine(text: str) -> str:
+def last_line(text: str) -> str:
     lines = [line for line in text.splitlines() if line.strip()]
     return lines[-1] if lines else ""
 
 
-def runOnce(task: dict[str, Any]) -> dict[str, Any]:
+def run_once(task: dict[str, Any]) -> dict[str, Any]:
     record: dict[str, Any] = {
         "campaign": task["campaign"],
         "config": task["config"],
@@ -80,7 +80,7 @@ def runOnce(task: dict[str, Any]) -> dict[str, Any]:
             signal.signal(signum, stop)
         try:
             process = subprocess.Popen(
-                programCommand(task, trace),
+                program_command(task, trace),
                 stdout=subprocess.PIPE,
                 stderr=subprocess.PIPE,
                 text=True,
@@ -104,10 +104,12 @@ def runOnce(task: dict[str, Any]) -> dict[str, Any]:
         return record
     if process.returncode < 0:
         name = signal.Signals(-process.returncode).name
-        record["error"] = f"killed by {name}" + (f": {lastLine(err)}" if lastLine(err) else "")
+        record["error"] = f"killed by {name}" + (
+            f": {last_line(err)}" if last_line(err) else ""
+        )
         return record
     if process.returncode != 0:
-        record["error"] = lastLine(err) or f"exit status {process.returncode}"
+        record["error"] = last_line(err) or f"exit status {process.returncode}"
         return record
     try:
         result = json.loads(out)
@@ -126,7 +128,7 @@ def main() -> int:
     if len(sys.argv) != 2:
         print("usage: worker.py TASK", file=sys.stderr)
         return 2
-    record = runOnce(json.loads(base64.urlsafe_b64decode(sys.argv[1])))
+    record = run_once(json.loads(base64.urlsafe_b64decode(sys.argv[1])))
     sys.stdout.write(json.dumps(record, separators=(",", ":")) + "\n")
     sys.stdout.flush()
     return 0

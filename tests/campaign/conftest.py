@@ -4,41 +4,45 @@ from __future__ import annotations
 
 import os
 import subprocess
-import sys
 from pathlib import Path
 
 import pytest
 
 REPO = Path(__file__).resolve().parents[2]
-sys.dont_write_bytecode = True
-sys.path.insert(0, str(REPO / "campaign"))
 TOOL = REPO / "tools" / "robust-mis-campaign"
-PYTHON = "/usr/bin/python3"
 
 
-def buildFile(variable: str, relative: str) -> Path:
+def build_file(variable: str, relative: str) -> Path:
     """A file of the build: CTest names it in the environment; by hand, build/ is looked at."""
     return Path(os.environ.get(variable, REPO / "build" / relative))
 
 
 @pytest.fixture(scope="session")
 def program() -> Path:
-    return buildFile("ROBUST_MIS_PROGRAM", "src/robust-mis")
+    return build_file("ROBUST_MIS_PROGRAM", "src/robust-mis")
 
 
 @pytest.fixture(scope="session")
-def generateInstance() -> Path:
-    return buildFile("ROBUST_MIS_GENERATE_INSTANCE", "tools/generate-instance")
+def generate_instance() -> Path:
+    return build_file("ROBUST_MIS_GENERATE_INSTANCE", "tools/generate-instance")
 
 
 @pytest.fixture(scope="session")
-def buildCompanion() -> Path:
-    return buildFile("ROBUST_MIS_BUILD_COMPANION", "tools/build-companion")
+def build_companion() -> Path:
+    return build_file("ROBUST_MIS_BUILD_COMPANION", "tools/build-companion")
 
 
-def runTool(*args: str | os.PathLike[str], env: dict[str, str] | None = None, timeout: float = 300) -> subprocess.CompletedProcess[str]:
+def run_tool(
+    *args: str | os.PathLike[str],
+    env: dict[str, str] | None = None,
+    timeout: float = 300,
+) -> subprocess.CompletedProcess[str]:
     return subprocess.run(
-        [PYTHON, str(TOOL), *map(str, args)], capture_output=True, text=True, env=env, timeout=timeout
+        [str(TOOL), *map(str, args)],
+        capture_output=True,
+        text=True,
+        env=env,
+        timeout=timeout,
     )
 
 
@@ -53,22 +57,37 @@ args = ["--method", "tabu", "--tabu-iterations", "2000"]
 """
 
 
-def makeInstance(generateInstance: Path, buildCompanion: Path, path: Path, seed: int) -> None:
+def make_instance(
+    generate_instance: Path, build_companion: Path, path: Path, seed: int
+) -> None:
     """A generated instance of 40 vertices, 200 edges and 3 scenarios, with its companion beside it."""
     path.parent.mkdir(parents=True, exist_ok=True)
-    generate = [generateInstance, "--vertices", "40", "--edges", "200", "--scenarios", "3"]
+    generate = [
+        generate_instance,
+        "--vertices",
+        "40",
+        "--edges",
+        "200",
+        "--scenarios",
+        "3",
+    ]
     subprocess.run([*generate, "--seed", str(seed), "--output", path], check=True)
     companion = path.parent / f"G_standard_solutions_{path.name}"
-    subprocess.run([buildCompanion, path, "--output", companion], check=True, capture_output=True)
+    subprocess.run(
+        [build_companion, path, "--output", companion], check=True, capture_output=True
+    )
 
 
 @pytest.fixture
-def demo(tmp_path: Path, generateInstance: Path, buildCompanion: Path) -> Path:
+def demo(tmp_path: Path, generate_instance: Path, build_companion: Path) -> Path:
     """A campaign of 2 generated instances x 5 seeds x 2 configurations (20 runs of well under a second,
-    each ended by its budget: the time limit is only a bound, so the values do not depend on the load)."""
+    each ended by its budget: the time limit is only a bound, so the values do not depend on the load).
+    """
     folder = tmp_path / "campaign"
     for seed in (1, 2):
-        makeInstance(generateInstance, buildCompanion, folder / "inst" / f"g{seed}.txt", seed)
+        make_instance(
+            generate_instance, build_companion, folder / "inst" / f"g{seed}.txt", seed
+        )
     file = folder / "demo.toml"
     file.write_text(DEMO_CAMPAIGN)
     return file

@@ -14,26 +14,33 @@ from pathlib import Path
 from typing import Callable, Iterator
 
 
-_portsGiven: set[int] = set()
+_ports_given: set[int] = set()
 
 
-def freePort() -> int:
+def free_port() -> int:
     """A loopback port free when asked, and not given before by this process (a cluster takes two)."""
     while True:
         with socket.socket() as probe:
             probe.bind(("127.0.0.1", 0))
             port = probe.getsockname()[1]
-        if port not in _portsGiven:
-            _portsGiven.add(port)
+        if port not in _ports_given:
+            _ports_given.add(port)
             return port
 
 
-def waitFor(what: str, ready: Callable[[], bool], processes: list[subprocess.Popen], timeout: float = 30) -> None:
+def wait_for(
+    what: str,
+    ready: Callable[[], bool],
+    processes: list[subprocess.Popen],
+    timeout: float = 30,
+) -> None:
     deadline = time.monotonic() + timeout
     while time.monotonic() < deadline:
         for process in processes:
             if process.poll() is not None:
-                raise RuntimeError(f"{what}: {process.args[0]} exited with status {process.returncode}")
+                raise RuntimeError(
+                    f"{what}: {process.args[0]} exited with status {process.returncode}"
+                )
         if ready():
             return
         time.sleep(0.1)
@@ -59,8 +66,8 @@ class SlurmCluster:
 
 SLURM_CONF = """ClusterName=campaigntest
 SlurmctldHost={host}(127.0.0.1)
-SlurmctldPort={ctldPort}
-SlurmdPort={dPort}
+SlurmctldPort={ctld_port}
+SlurmdPort={d_port}
 SlurmUser=root
 SlurmdUser=root
 AuthType=auth/munge
@@ -90,45 +97,92 @@ PartitionName=main Nodes=campaignnode Default=YES MaxTime=INFINITE State=UP
 
 
 @contextlib.contextmanager
-def slurmCluster(folder: Path) -> Iterator[SlurmCluster]:
+def slurm_cluster(folder: Path) -> Iterator[SlurmCluster]:
     """munged, slurmctld and slurmd in the foreground, state under folder; yields once the node is idle."""
     folder.mkdir(parents=True, exist_ok=True)
     for sub in ("ctld", "d"):
         (folder / sub).mkdir(exist_ok=True)
     conf = folder / "slurm.conf"
     conf.write_text(
-        SLURM_CONF.format(host=socket.gethostname().split(".")[0], folder=folder, ctldPort=freePort(), dPort=freePort(), cpus=os.cpu_count() or 1)
+        SLURM_CONF.format(
+            host=socket.gethostname().split(".")[0],
+            folder=folder,
+            ctld_port=free_port(),
+            d_port=free_port(),
+            cpus=os.cpu_count() or 1,
+        )
     )
     env = dict(os.environ, SLURM_CONF=str(conf))
     key = folder / "munge.key"
-    subprocess.run(["mungekey", "--create", f"--keyfile={key}"], check=True, capture_output=True)
+    subprocess.run(
+        ["mungekey", "--create", f"--keyfile={key}"], check=True, capture_output=True
+    )
     key.chmod(0o600)
     started: list[subprocess.Popen] = []
     try:
         munged = subprocess.Popen(
-            ["munged", "--foreground", "--force", f"--key-file={key}", f"--socket={folder}/munge.socket",
-             f"--pid-file={folder}/munged.pid", f"--log-file={folder}/munged.log", f"--seed-file={folder}/munged.seed"],
-            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+            [
+                "munged",
+                "--foreground",
+                "--force",
+                f"--key-file={key}",
+                f"--socket={folder}/munge.socket",
+                f"--pid-file={folder}/munged.pid",
+                f"--log-file={folder}/munged.log",
+                f"--seed-file={folder}/munged.seed",
+            ],
+            stdout=subprocess.DEVNULL,
+            stderr=subprocess.DEVNULL,
         )
         started.append(munged)
-        waitFor("munged", lambda: (folder / "munge.socket").exists(), started)
+        wait_for("munged", lambda: (folder / "munge.socket").exists(), started)
         logs = open(folder / "daemons.out", "w")
-        started.append(subprocess.Popen(["slurmctld", "-D", "-i", "-f", str(conf)], env=env, stdout=logs, stderr=logs))
-        started.append(subprocess.Popen(["slurmd", "-D", "-N", "campaignnode", "-f", str(conf)], env=env, stdout=logs, stderr=logs))
+        started.append(
+            subprocess.Popen(
+                ["slurmctld", "-D", "-i", "-f", str(conf)],
+                env=env,
+                stdout=logs,
+                stderr=logs,
+            )
+        )
+        started.append(
+            subprocess.Popen(
+                ["slurmd", "-D", "-N", "campaignnode", "-f", str(conf)],
+                env=env,
+                stdout=logs,
+                stderr=logs,
+            )
+        )
 
         def idle() -> bool:
-            out = subprocess.run(["sinfo", "--noheader", "--format", "%t"], env=env, capture_output=True, text=True)
+            out = subprocess.run(
+                ["sinfo", "--noheader", "--format", "%t"],
+                env=env,
+                capture_output=True,
+                text=True,
+            )
             return out.stdout.strip() == "idle"
 
-        waitFor("slurm", idle, started)
+        wait_for("slurm", idle, started)
         yield SlurmCluster(env, folder)
     finally:
         # running jobs first, or their step daemons outlive slurmd
         if len(started) == 3 and all(p.poll() is None for p in started):
-            subprocess.run(["scancel", "--full", "--user", "root"], env=env, capture_output=True, timeout=30)
+            subprocess.run(
+                ["scancel", "--full", "--user", "root"],
+                env=env,
+                capture_output=True,
+                timeout=30,
+            )
             deadline = time.monotonic() + 10
             while time.monotonic() < deadline:
-                out = subprocess.run(["squeue", "--noheader"], env=env, capture_output=True, text=True, timeout=30)
+                out = subprocess.run(
+                    ["squeue", "--noheader"],
+                    env=env,
+                    capture_output=True,
+                    text=True,
+                    timeout=30,
+                )
                 if out.returncode != 0 or not out.stdout.strip():
                     break
                 time.sleep(0.2)
@@ -162,14 +216,17 @@ Subsystem sftp internal-sftp
 
 
 @contextlib.contextmanager
-def sshServer(folder: Path) -> Iterator[SshServer]:
+def ssh_server(folder: Path) -> Iterator[SshServer]:
     """An sshd in the foreground on a loopback port, with a host key and a user key made for it.
 
     It reads no system ssh configuration, nor does the client command it yields.
     """
     folder.mkdir(parents=True, exist_ok=True)
     for key in ("host_key", "user_key"):
-        subprocess.run(["ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", str(folder / key)], check=True)
+        subprocess.run(
+            ["ssh-keygen", "-q", "-t", "ed25519", "-N", "", "-f", str(folder / key)],
+            check=True,
+        )
     (folder / "authorized_keys").write_text((folder / "user_key.pub").read_text())
     # sshd insists on its privilege separation folder
     Path("/run/sshd").mkdir(mode=0o755, exist_ok=True)
@@ -177,23 +234,27 @@ def sshServer(folder: Path) -> Iterator[SshServer]:
     # The port is free when chosen, but another test's daemon may take it before sshd binds it:
     # an sshd that exits at once is started again on another port.
     for attempt in range(3):
-        port = freePort()
+        port = free_port()
         config.write_text(SSHD_CONFIG.format(port=port, folder=folder))
         log = folder / "sshd.log"
         with open(log, "w") as stderr:
-            sshd = subprocess.Popen(["/usr/sbin/sshd", "-D", "-e", "-f", str(config)], stdout=subprocess.DEVNULL, stderr=stderr)
+            sshd = subprocess.Popen(
+                ["/usr/sbin/sshd", "-D", "-e", "-f", str(config)],
+                stdout=subprocess.DEVNULL,
+                stderr=stderr,
+            )
 
         def listening() -> bool:
             # its own word, not a connection: another daemon could hold the port
             return f"Server listening on 127.0.0.1 port {port}" in log.read_text()
 
         try:
-            waitFor("sshd", listening, [sshd])
+            wait_for("sshd", listening, [sshd])
             break
         except RuntimeError as error:
-            exitedAtOnce = sshd.poll() is not None
+            exited_at_once = sshd.poll() is not None
             stop(sshd)
-            if attempt == 2 or not exitedAtOnce:
+            if attempt == 2 or not exited_at_once:
                 raise RuntimeError(f"{error}; its log: {log.read_text()}") from error
     try:
         command = (

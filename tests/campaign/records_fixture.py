@@ -32,7 +32,15 @@ RUNS = [
 ]
 
 
-def record(instance: str, sha: str, config: str, seed: int, value: int | None, best: float | None, **more: Any) -> dict[str, Any]:
+def record(
+    instance: str,
+    sha: str,
+    config: str,
+    seed: int,
+    value: int | None,
+    best: float | None,
+    **more: Any,
+) -> dict[str, Any]:
     ok = value is not None
     result: dict[str, Any] = {
         "campaign": "fixture",
@@ -49,10 +57,18 @@ def record(instance: str, sha: str, config: str, seed: int, value: int | None, b
         "trace": None,
     }
     if ok:
-        result.update({"instance_sha256": sha, "value": value, "status": "complete", "best_seconds": best, "version": "1.0.0"})
+        result.update(
+            {
+                "instance_sha256": sha,
+                "value": value,
+                "status": "complete",
+                "best_seconds": best,
+                "version": "1.0.0",
+            }
+        )
     result.update(more)
     return result
 
 
-def fixtureRecords() -> list[dict[str, Any]]:
+def fixture_records() -> list[dict[str, Any]]:
     return [record(*run) for run in RUNS]

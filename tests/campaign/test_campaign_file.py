@@ -6,8 +6,8 @@ from pathlib import Path
 
 import pytest
 
-from conftest import runTool
-from robust_mis_campaign.campaign_file import CampaignError, readCampaign
+from conftest import run_tool
+from robust_mis_campaign.campaign_file import CampaignError, read_campaign
 
 GOOD = """name = "t"
 instances = ["a.txt"]
@@ -26,7 +26,7 @@ def write(folder: Path, text: str) -> Path:
 
 
 def test_defaults_and_paths_relative_to_the_file(tmp_path: Path) -> None:
-    campaign = readCampaign(write(tmp_path, GOOD))
+    campaign = read_campaign(write(tmp_path, GOOD))
     assert campaign.name == "t"
     assert campaign.seeds == (1, 2, 3, 4, 5)
     assert campaign.time_limit == 60.0
@@ -39,7 +39,9 @@ def test_defaults_and_paths_relative_to_the_file(tmp_path: Path) -> None:
 
 
 def test_globs_configuration_time_limits_and_best_known(tmp_path: Path) -> None:
-    (tmp_path / "best.csv").write_text("instance,value,proven\na.txt,6,yes\nb.txt,7,no\n")
+    (tmp_path / "best.csv").write_text(
+        "instance,value,proven\na.txt,6,yes\nb.txt,7,no\n"
+    )
     text = """name = "t"
 time_limit = 0.5
 best_known = "best.csv"
@@ -48,7 +50,7 @@ instances = ["*.txt", "a.txt"]
 args = ["--budget", "10"]
 time_limit = 2
 """
-    campaign = readCampaign(write(tmp_path, text))
+    campaign = read_campaign(write(tmp_path, text))
     # a file matched twice is one instance
     assert [i.path.name for i in campaign.instances] == ["a.txt", "b.txt"]
     assert campaign.time_limit == 0.5
@@ -61,29 +63,61 @@ BAD = [
     # (what is changed, the key named, words of the reason)
     ('colour = "red"\n' + GOOD, "colour", "unknown key"),
     (GOOD + "budget = 3\n", "configs.ea.budget", "unknown key"),
-    (GOOD.replace('"a.txt"', '"missing.txt"'), "instances", "'missing.txt': no such file"),
+    (
+        GOOD.replace('"a.txt"', '"missing.txt"'),
+        "instances",
+        "'missing.txt': no such file",
+    ),
     (GOOD.replace('"a.txt"', '"z*.txt"'), "instances", "matches no file"),
-    (GOOD.replace('"--budget", "10"', '"--method", "greedy"'), "configs.ea.args", "unknown method 'greedy'"),
-    (GOOD.replace('"--budget", "10"', '"--method=greedy"'), "configs.ea.args", "unknown method 'greedy'"),
-    (GOOD.replace('"--budget", "10"', '"--seed", "3"'), "configs.ea.args", "--seed is set by the campaign"),
-    (GOOD.replace('"--budget", "10"', '"--time-limit=3"'), "configs.ea.args", "--time-limit is set by the campaign"),
+    (
+        GOOD.replace('"--budget", "10"', '"--method", "greedy"'),
+        "configs.ea.args",
+        "unknown method 'greedy'",
+    ),
+    (
+        GOOD.replace('"--budget", "10"', '"--method=greedy"'),
+        "configs.ea.args",
+        "unknown method 'greedy'",
+    ),
+    (
+        GOOD.replace('"--budget", "10"', '"--seed", "3"'),
+        "configs.ea.args",
+        "--seed is set by the campaign",
+    ),
+    (
+        GOOD.replace('"--budget", "10"', '"--time-limit=3"'),
+        "configs.ea.args",
+        "--time-limit is set by the campaign",
+    ),
     (GOOD.replace('name = "t"', ""), "name", "required"),
     ("seeds = [1, 1]\n" + GOOD, "seeds", "listed twice"),
     ("seeds = [-1]\n" + GOOD, "seeds", "integers 0..4294967295"),
     ("seeds = []\n" + GOOD, "seeds", "non-empty"),
     ("time_limit = 0\n" + GOOD, "time_limit", "not a positive number"),
     ('time_limit = "60"\n' + GOOD, "time_limit", "not a positive number"),
-    (GOOD.replace("[configs.ea]\nargs = [\"--budget\", \"10\"]\n", ""), "configs", "at least one"),
+    (
+        GOOD.replace('[configs.ea]\nargs = ["--budget", "10"]\n', ""),
+        "configs",
+        "at least one",
+    ),
     ('best_known = "none.csv"\n' + GOOD, "best_known", "no such file"),
-    (GOOD.replace('args = ["--budget", "10"]', 'args = "--budget 10"'), "configs.ea.args", "list of strings"),
+    (
+        GOOD.replace('args = ["--budget", "10"]', 'args = "--budget 10"'),
+        "configs.ea.args",
+        "list of strings",
+    ),
 ]
 
 
-@pytest.mark.parametrize("text,key,reason", BAD, ids=[f"{key}:{reason}" for _, key, reason in BAD])
-def test_a_fault_names_the_file_and_the_key(tmp_path: Path, text: str, key: str, reason: str) -> None:
+@pytest.mark.parametrize(
+    "text,key,reason", BAD, ids=[f"{key}:{reason}" for _, key, reason in BAD]
+)
+def test_a_fault_names_the_file_and_the_key(
+    tmp_path: Path, text: str, key: str, reason: str
+) -> None:
     file = write(tmp_path, text)
     with pytest.raises(CampaignError) as error:
-        readCampaign(file)
+        read_campaign(file)
     assert str(error.value).startswith(f"{file}: {key}: ")
     assert reason in str(error.value)
 
@@ -93,27 +127,38 @@ def test_a_fault_names_the_file_and_the_key(tmp_path: Path, text: str, key: str,
     [
         ("instance,value\na.txt,6\n", ":1: missing column(s) proven"),
         ("instance,value,proven\na.txt,six,yes\n", ":2: value 'six' is not an integer"),
-        ("instance,value,proven\na.txt,6,maybe\n", ":2: proven 'maybe' is not yes or no"),
-        ("instance,value,proven\na.txt,6,yes\nq.txt,1,no\n", ":3: instance 'q.txt': no such file"),
+        (
+            "instance,value,proven\na.txt,6,maybe\n",
+            ":2: proven 'maybe' is not yes or no",
+        ),
+        (
+            "instance,value,proven\na.txt,6,yes\nq.txt,1,no\n",
+            ":3: instance 'q.txt': no such file",
+        ),
     ],
 )
-def test_a_bad_best_known_table_names_its_line(tmp_path: Path, table: str, where: str) -> None:
+def test_a_bad_best_known_table_names_its_line(
+    tmp_path: Path, table: str, where: str
+) -> None:
     (tmp_path / "best.csv").write_text(table)
     with pytest.raises(CampaignError) as error:
-        readCampaign(write(tmp_path, 'best_known = "best.csv"\n' + GOOD))
+        read_campaign(write(tmp_path, 'best_known = "best.csv"\n' + GOOD))
     assert str(error.value) == f"{tmp_path / 'best.csv'}{where}"
 
 
 def test_toml_syntax_error_names_the_file(tmp_path: Path) -> None:
     file = write(tmp_path, GOOD + "[configs.ea\n")
     with pytest.raises(CampaignError, match=f"^{file}: "):
-        readCampaign(file)
+        read_campaign(file)
 
 
 @pytest.mark.parametrize(
     "args,reason",
     [
-        ('["--method", "tabu", "--budget", "10"]', "--budget: not used with --method tabu"),
+        (
+            '["--method", "tabu", "--budget", "10"]',
+            "--budget: not used with --method tabu",
+        ),
         ('["--budgett", "10"]', "--budgett"),
     ],
 )
@@ -122,19 +167,24 @@ def test_options_the_program_refuses_stop_the_campaign_before_a_run(
 ) -> None:
     file = write(tmp_path, GOOD.replace('["--budget", "10"]', args))
     out = tmp_path / "out"
-    result = runTool("run", file, "--out", out, "--program", program)
+    result = run_tool("run", file, "--out", out, "--program", program)
     assert result.returncode == 1
     assert result.stderr.startswith(f"robust-mis-campaign: {file}: configs.ea.args: ")
     assert reason in result.stderr
     assert not out.exists()
 
 
-def test_the_tool_refuses_a_bad_file_before_a_run(tmp_path: Path, program: Path) -> None:
+def test_the_tool_refuses_a_bad_file_before_a_run(
+    tmp_path: Path, program: Path
+) -> None:
     file = write(tmp_path, GOOD.replace('"a.txt"', '"missing.txt"'))
     out = tmp_path / "out"
-    result = runTool("run", file, "--out", out, "--program", program)
+    result = run_tool("run", file, "--out", out, "--program", program)
     assert result.returncode == 1
-    assert result.stderr == f"robust-mis-campaign: {file}: instances: 'missing.txt': no such file ({tmp_path}/missing.txt)\n"
+    assert (
+        result.stderr
+        == f"robust-mis-campaign: {file}: instances: 'missing.txt': no such file ({tmp_path}/missing.txt)\n"
+    )
     assert not out.exists()
 
 
@@ -149,9 +199,13 @@ def test_the_tool_refuses_a_bad_file_before_a_run(tmp_path: Path, program: Path)
         (["--slurm", "--block", "0"], "--block: must be at least 1"),
     ],
 )
-def test_an_option_of_another_executor_is_refused(tmp_path: Path, program: Path, options: list[str], message: str) -> None:
+def test_an_option_of_another_executor_is_refused(
+    tmp_path: Path, program: Path, options: list[str], message: str
+) -> None:
     out = tmp_path / "out"
-    result = runTool("run", write(tmp_path, GOOD), "--out", out, "--program", program, *options)
+    result = run_tool(
+        "run", write(tmp_path, GOOD), "--out", out, "--program", program, *options
+    )
     assert result.returncode == 1
     assert result.stderr == f"robust-mis-campaign: {message}\n"
     assert not out.exists()

@@ -12,7 +12,7 @@ from pathlib import Path
 
 import pytest
 
-from conftest import PYTHON, TOOL, runTool
+from conftest import TOOL, run_tool
 
 
 def records(out: Path) -> list[dict]:
@@ -20,12 +20,16 @@ def records(out: Path) -> list[dict]:
 
 
 def values(out: Path) -> dict[tuple[str, str, int], int]:
-    return {(r["instance_file"], r["config"], r["seed"]): r["value"] for r in records(out)}
+    return {
+        (r["instance_file"], r["config"], r["seed"]): r["value"] for r in records(out)
+    }
 
 
-def test_runs_every_run_once_then_nothing(demo: Path, program: Path, tmp_path: Path) -> None:
+def test_runs_every_run_once_then_nothing(
+    demo: Path, program: Path, tmp_path: Path
+) -> None:
     out = tmp_path / "out"
-    first = runTool("run", demo, "--out", out, "--program", program, "--jobs", "2")
+    first = run_tool("run", demo, "--out", out, "--program", program, "--jobs", "2")
     assert first.returncode == 0, first.stderr
     assert "20 runs, 0 already recorded, 20 to run" in first.stderr
     rows = records(out)
@@ -34,49 +38,80 @@ def test_runs_every_run_once_then_nothing(demo: Path, program: Path, tmp_path: P
     assert {(r["instance_file"], r["config"]) for r in rows} == {
         (i, c) for i in ("inst/g1.txt", "inst/g2.txt") for c in ("ea", "tabu")
     }
-    version = subprocess.run([program, "--version"], capture_output=True, text=True).stdout.strip()
+    version = subprocess.run(
+        [program, "--version"], capture_output=True, text=True
+    ).stdout.strip()
     for r in rows:
         assert r["campaign"] == "demo" and r["project_version"] == version and r["host"]
-        assert r["args"] == (["--budget", "2000"] if r["config"] == "ea" else ["--method", "tabu", "--tabu-iterations", "2000"])
+        assert r["args"] == (
+            ["--budget", "2000"]
+            if r["config"] == "ea"
+            else ["--method", "tabu", "--tabu-iterations", "2000"]
+        )
         assert r["key"] == f"{r['instance_sha256']}/{r['config']}/{r['seed']}"
         assert r["time_limit"] == 10.0 and r["seed_from_clock"] is False
         trace = (out / r["trace"]).read_text().splitlines()
         assert trace[0] == "seconds,generation,evaluations,best"
         assert int(trace[-1].split(",")[-1]) == r["value"]
     csv = (out / "runs.csv").read_text().splitlines()
-    assert len(csv) == 21 and csv[0].startswith("campaign,config,instance_file,seed,outcome,error,value,")
-    assert (out / "parallel.log").read_text().count("\n") == 20  # one job log line per run
+    assert len(csv) == 21 and csv[0].startswith(
+        "campaign,config,instance_file,seed,outcome,error,value,"
+    )
+    assert (out / "parallel.log").read_text().count(
+        "\n"
+    ) == 20  # one job log line per run
     assert (out / "campaign-file.txt").read_text() == f"{demo.resolve()}\n"
 
     # the same seed gives the same value as the program alone
     one = next(r for r in rows if r["config"] == "tabu" and r["seed"] == 3)
     alone = subprocess.run(
-        [program, "--method", "tabu", "--tabu-iterations", "2000", "--seed", "3", one["instance"]],
-        capture_output=True, text=True, check=True,
+        [
+            program,
+            "--method",
+            "tabu",
+            "--tabu-iterations",
+            "2000",
+            "--seed",
+            "3",
+            one["instance"],
+        ],
+        capture_output=True,
+        text=True,
+        check=True,
     )
     assert int(alone.stdout) == one["value"]
 
     before = (out / "runs.jsonl").read_bytes()
-    again = runTool("run", demo, "--out", out, "--program", program)
+    again = run_tool("run", demo, "--out", out, "--program", program)
     assert again.returncode == 0
     assert "20 runs, 20 already recorded, 0 to run" in again.stderr
     assert "warning" not in again.stderr
     assert (out / "runs.jsonl").read_bytes() == before
 
     # other options under the same name: the records stay, with a warning
-    demo.write_text(demo.read_text().replace('"--budget", "2000"', '"--budget", "3000"'))
-    changed = runTool("run", demo, "--out", out, "--program", program)
+    demo.write_text(
+        demo.read_text().replace('"--budget", "2000"', '"--budget", "3000"')
+    )
+    changed = run_tool("run", demo, "--out", out, "--program", program)
     assert "0 to run" in changed.stderr
-    assert "warning: configs.ea.args differ from those of its recorded runs" in changed.stderr
+    assert (
+        "warning: configs.ea.args differ from those of its recorded runs"
+        in changed.stderr
+    )
     assert (out / "runs.jsonl").read_bytes() == before
 
 
-def ourProcesses(marker: Path) -> list[str]:
+def our_processes(marker: Path) -> list[str]:
     """The command lines of running processes that name a path under marker."""
     found = []
     for entry in Path("/proc").iterdir():
         try:
-            line = (entry / "cmdline").read_bytes().replace(b"\0", b" ").decode(errors="replace")
+            line = (
+                (entry / "cmdline")
+                .read_bytes()
+                .replace(b"\0", b" ")
+                .decode(errors="replace")
+            )
         except OSError:
             continue
         if str(marker) in line:
@@ -90,18 +125,28 @@ def test_stopped_halfway_and_restarted_ends_with_exactly_the_20_records(
 ) -> None:
     out = tmp_path / "out"
     reference = tmp_path / "reference"
-    assert runTool("run", demo, "--out", reference, "--program", program, "--jobs", "2").returncode == 0
+    assert (
+        run_tool(
+            "run", demo, "--out", reference, "--program", program, "--jobs", "2"
+        ).returncode
+        == 0
+    )
     # one run at a time, so the stop lands mid-campaign; a SIGKILLed worker leaves its scratch
     # folder, so the workers make theirs under tmp_path
     process = subprocess.Popen(
-        [PYTHON, TOOL, "run", demo, "--out", out, "--program", program, "--jobs", "1"],
-        stdout=subprocess.DEVNULL, stderr=subprocess.PIPE, text=True, start_new_session=True,
+        [TOOL, "run", demo, "--out", out, "--program", program, "--jobs", "1"],
+        stdout=subprocess.DEVNULL,
+        stderr=subprocess.PIPE,
+        text=True,
+        start_new_session=True,
         env=dict(os.environ, TMPDIR=str(tmp_path)),
     )
     try:
         deadline = time.monotonic() + 120
         while time.monotonic() < deadline:
-            if (out / "runs.jsonl").exists() and len((out / "runs.jsonl").read_bytes().splitlines()) >= 8:
+            if (out / "runs.jsonl").exists() and len(
+                (out / "runs.jsonl").read_bytes().splitlines()
+            ) >= 8:
                 break
             time.sleep(0.02)
         if stop == "SIGKILL to the group":
@@ -114,10 +159,10 @@ def test_stopped_halfway_and_restarted_ends_with_exactly_the_20_records(
         assert process.returncode == 143
         assert "stopped by SIGTERM; the finished runs are recorded" in err
         # it stopped GNU parallel, the workers and the program runs before it ended
-        assert ourProcesses(demo.parent) == []
+        assert our_processes(demo.parent) == []
     kept = len(records(out))
     assert 8 <= kept < 20
-    restart = runTool("run", demo, "--out", out, "--program", program, "--jobs", "2")
+    restart = run_tool("run", demo, "--out", out, "--program", program, "--jobs", "2")
     assert restart.returncode == 0, restart.stderr
     assert f"{kept} already recorded, {20 - kept} to run" in restart.stderr
     rows = records(out)
@@ -137,25 +182,38 @@ exec {program} "$@"
 """
 
 
-def test_a_run_that_crashes_hangs_or_fails_is_a_failed_record(demo: Path, program: Path, tmp_path: Path) -> None:
+def test_a_run_that_crashes_hangs_or_fails_is_a_failed_record(
+    demo: Path, program: Path, tmp_path: Path
+) -> None:
     faulty = tmp_path / "faulty"
     faulty.write_text(FAULTY.format(program=program))
     faulty.chmod(0o755)
-    text = demo.read_text().replace('"inst/g*.txt"', '"inst/g1.txt"').replace("[1, 2, 3, 4, 5]", "[1, 2, 3, 4]")
+    text = (
+        demo.read_text()
+        .replace('"inst/g*.txt"', '"inst/g1.txt"')
+        .replace("[1, 2, 3, 4, 5]", "[1, 2, 3, 4]")
+    )
     demo.write_text(text.replace("time_limit = 10", "time_limit = 1"))
     out = tmp_path / "out"
-    result = runTool("run", demo, "--out", out, "--program", faulty, "--grace", "0.5")
+    result = run_tool("run", demo, "--out", out, "--program", faulty, "--grace", "0.5")
     assert result.returncode == 0, result.stderr
     assert "8 of 8 runs recorded, 6 failed" in result.stderr
-    bySeed = {}
+    by_seed = {}
     for r in records(out):
-        bySeed.setdefault(r["seed"], set()).add((r["outcome"], r["error"]))
-    assert bySeed[1] == {("ok", None)}
-    assert bySeed[2] == {("failed", "killed by SIGSEGV")}
-    assert bySeed[3] == {("failed", "timed out: no result 2 s after the start")}
-    assert bySeed[4] == {("failed", "robust-mis: something went wrong")}
+        by_seed.setdefault(r["seed"], set()).add((r["outcome"], r["error"]))
+    assert by_seed[1] == {("ok", None)}
+    assert by_seed[2] == {("failed", "killed by SIGSEGV")}
+    assert by_seed[3] == {("failed", "timed out: no result 2 s after the start")}
+    assert by_seed[4] == {("failed", "robust-mis: something went wrong")}
     # failed runs stay recorded; --retry-failed runs them again (here with the real program)
-    again = runTool("run", demo, "--out", out, "--program", program, "--retry-failed")
+    again = run_tool("run", demo, "--out", out, "--program", program, "--retry-failed")
     assert "8 runs, 2 already recorded, 6 to run" in again.stderr
     assert {r["outcome"] for r in records(out)[-6:]} == {"ok"}
-    assert len(json.loads("[" + ",".join((out / "runs.jsonl").read_text().splitlines()) + "]")) == 14
+    assert (
+        len(
+            json.loads(
+                "[" + ",".join((out / "runs.jsonl").read_text().splitlines()) + "]"
+            )
+        )
+        == 14
+    )

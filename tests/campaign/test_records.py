@@ -8,7 +8,12 @@ from pathlib import Path
 
 import pytest
 
-from robust_mis_campaign.records import FolderInUse, RecordWriter, readRecords, writeCsv
+from robust_mis_campaign.records import (
+    FolderInUse,
+    RecordWriter,
+    read_records,
+    write_csv,
+)
 
 
 def line(key: str, value: int, **more: object) -> str:
@@ -17,7 +22,7 @@ def line(key: str, value: int, **more: object) -> str:
 
 def test_a_cut_line_is_skipped_and_cut_before_the_next_record(tmp_path: Path) -> None:
     (tmp_path / "runs.jsonl").write_text(line("k/a/1", 5) + line("k/a/2", 6)[:20])
-    assert list(readRecords(tmp_path)) == ["k/a/1"]
+    assert list(read_records(tmp_path)) == ["k/a/1"]
     writer = RecordWriter(tmp_path)
     writer.add({"key": "k/a/2", "value": 7, "outcome": "ok"})
     writer.close()
@@ -27,26 +32,35 @@ def test_a_cut_line_is_skipped_and_cut_before_the_next_record(tmp_path: Path) ->
 
 def test_the_later_record_of_a_key_wins(tmp_path: Path) -> None:
     (tmp_path / "runs.jsonl").write_text(
-        line("k/a/1", 0, outcome="failed") + line("k/a/2", 3) + "not json\n" + line("k/a/1", 9)
+        line("k/a/1", 0, outcome="failed")
+        + line("k/a/2", 3)
+        + "not json\n"
+        + line("k/a/1", 9)
     )
-    records = readRecords(tmp_path)
+    records = read_records(tmp_path)
     assert list(records) == ["k/a/2", "k/a/1"]
     assert records["k/a/1"]["value"] == 9
 
 
-def test_traces_go_to_their_own_files_and_batch_files_are_merged_once(tmp_path: Path) -> None:
+def test_traces_go_to_their_own_files_and_batch_files_are_merged_once(
+    tmp_path: Path,
+) -> None:
     incoming = tmp_path / "incoming"
     incoming.mkdir()
     (incoming / "task-7-0.jsonl").write_text(
-        json.dumps({"key": "abc/ea/1", "value": 4, "trace_csv": "seconds,best\n0.1,4\n"}) + "\n" + "{cut"
+        json.dumps(
+            {"key": "abc/ea/1", "value": 4, "trace_csv": "seconds,best\n0.1,4\n"}
+        )
+        + "\n"
+        + "{cut"
     )
     (incoming / "task-7-1.jsonl").write_text(line("abc/ea/2", 5))
     writer = RecordWriter(tmp_path)
-    assert writer.mergeIncoming() == 2
-    assert writer.mergeIncoming() == 0
+    assert writer.merge_incoming() == 2
+    assert writer.merge_incoming() == 0
     writer.close()
     assert not list(incoming.iterdir())
-    records = readRecords(tmp_path)
+    records = read_records(tmp_path)
     assert records["abc/ea/1"]["trace"] == "traces/abc-ea-1.csv"
     assert "trace_csv" not in records["abc/ea/1"]
     assert (tmp_path / "traces/abc-ea-1.csv").read_text() == "seconds,best\n0.1,4\n"
@@ -55,20 +69,53 @@ def test_traces_go_to_their_own_files_and_batch_files_are_merged_once(tmp_path: 
 
 def test_csv_rows_flatten_lists_and_nulls(tmp_path: Path) -> None:
     records = [
-        {"key": "k/a/1", "config": "a", "seed": 1, "outcome": "ok", "value": 5, "vertices": [1, 4], "fill": False, "bound": None},
-        {"key": "k/a/2", "config": "a", "seed": 2, "outcome": "failed", "error": "killed by SIGKILL"},
+        {
+            "key": "k/a/1",
+            "config": "a",
+            "seed": 1,
+            "outcome": "ok",
+            "value": 5,
+            "vertices": [1, 4],
+            "fill": False,
+            "bound": None,
+        },
+        {
+            "key": "k/a/2",
+            "config": "a",
+            "seed": 2,
+            "outcome": "failed",
+            "error": "killed by SIGKILL",
+        },
     ]
-    writeCsv(tmp_path, records)
+    write_csv(tmp_path, records)
     with open(tmp_path / "runs.csv", newline="") as stream:
         rows = list(csv.DictReader(stream))
-    assert rows[0]["vertices"] == "1 4" and rows[0]["fill"] == "false" and rows[0]["bound"] == ""
-    assert rows[1]["error"] == "killed by SIGKILL" and rows[1]["value"] == "" and rows[1]["vertices"] == ""
-    assert list(rows[0])[:7] == ["campaign", "config", "instance_file", "seed", "outcome", "error", "value"]
+    assert (
+        rows[0]["vertices"] == "1 4"
+        and rows[0]["fill"] == "false"
+        and rows[0]["bound"] == ""
+    )
+    assert (
+        rows[1]["error"] == "killed by SIGKILL"
+        and rows[1]["value"] == ""
+        and rows[1]["vertices"] == ""
+    )
+    assert list(rows[0])[:7] == [
+        "campaign",
+        "config",
+        "instance_file",
+        "seed",
+        "outcome",
+        "error",
+        "value",
+    ]
 
 
 def test_one_writer_at_a_time(tmp_path: Path) -> None:
     first = RecordWriter(tmp_path)
-    with pytest.raises(FolderInUse, match=f"^{tmp_path}: in use by another run of a campaign$"):
+    with pytest.raises(
+        FolderInUse, match=f"^{tmp_path}: in use by another run of a campaign$"
+    ):
         RecordWriter(tmp_path)
     first.close()
     RecordWriter(tmp_path).close()

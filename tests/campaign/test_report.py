@@ -14,8 +14,8 @@ import matplotlib.image
 import numpy as np
 import pytest
 
-from conftest import runTool
-from records_fixture import SHA_A, fixtureRecords, record
+from conftest import run_tool
+from records_fixture import SHA_A, fixture_records, record
 
 PLOTS = [
     "performance_profile.png",
@@ -27,7 +27,7 @@ PLOTS = [
 ]
 
 
-def writeRecords(folder: Path, records: list[dict]) -> Path:
+def write_records(folder: Path, records: list[dict]) -> Path:
     folder.mkdir(parents=True, exist_ok=True)
     (folder / "traces").mkdir(exist_ok=True)
     for r in records:
@@ -46,8 +46,8 @@ def writeRecords(folder: Path, records: list[dict]) -> Path:
 @pytest.fixture(scope="module")
 def reported(tmp_path_factory: pytest.TempPathFactory) -> Path:
     """The report of the fixture, written once for the tests that only read it."""
-    out = writeRecords(tmp_path_factory.mktemp("reported") / "out", fixtureRecords())
-    result = runTool("report", out)
+    out = write_records(tmp_path_factory.mktemp("reported") / "out", fixture_records())
+    result = run_tool("report", out)
     assert result.returncode == 0, result.stderr
     assert result.stderr == ""
     return out
@@ -56,8 +56,14 @@ def reported(tmp_path_factory: pytest.TempPathFactory) -> Path:
 def test_tables_in_the_markdown_report(reported: Path) -> None:
     md = (reported / "report.md").read_text()
     assert "References: A: 15 (best found); B: 24 (best found)." in md
-    assert "| A | x | 5 | 0 | 12 | 10.8 | 1.30384 | 11 | 9 | 15 | 20.00 | 28.00 | 0.00 | 0.3 |" in md
-    assert "| A | y | 5 | 1 | 15 | 13 | 2.16025 | 13.5 | 10 | 15 | 0.00 | 13.33 | 20.00 | 2.5 |" in md
+    assert (
+        "| A | x | 5 | 0 | 12 | 10.8 | 1.30384 | 11 | 9 | 15 | 20.00 | 28.00 | 0.00 | 0.3 |"
+        in md
+    )
+    assert (
+        "| A | y | 5 | 1 | 15 | 13 | 2.16025 | 13.5 | 10 | 15 | 0.00 | 13.33 | 20.00 | 2.5 |"
+        in md
+    )
     assert "| A | x | y | 4 | 0 | 3 | 1 | 0 | 0.1088 | 0.125 |" in md
     assert "| B | x | y | 5 | 5 | 0 | 0 | 0 | 0.0625 | 0.125 |" in md
     assert "runs: 20 (1 failed), on here" in md
@@ -75,10 +81,21 @@ def test_plots_are_written_and_not_blank(reported: Path) -> None:
 
 
 def test_records_of_different_versions_are_named(tmp_path: Path) -> None:
-    records = fixtureRecords()
-    records.append(record("A", SHA_A, "x", 6, 12, 0.2, project_version="robust-mis 1.1.0", project_commit="beef"))
-    out = writeRecords(tmp_path / "out", records)
-    result = runTool("report", out)
+    records = fixture_records()
+    records.append(
+        record(
+            "A",
+            SHA_A,
+            "x",
+            6,
+            12,
+            0.2,
+            project_version="robust-mis 1.1.0",
+            project_commit="beef",
+        )
+    )
+    out = write_records(tmp_path / "out", records)
+    result = run_tool("report", out)
     assert result.returncode == 0
     note = "The records come from 2 different program versions: robust-mis 1.0.0 (commit c0ffee); robust-mis 1.1.0 (commit beef)."
     assert note in result.stderr
@@ -87,9 +104,12 @@ def test_records_of_different_versions_are_named(tmp_path: Path) -> None:
 
 
 def test_a_folder_without_records_is_refused(tmp_path: Path) -> None:
-    result = runTool("report", tmp_path)
+    result = run_tool("report", tmp_path)
     assert result.returncode == 1
-    assert result.stderr == f"robust-mis-campaign: {tmp_path / 'runs.jsonl'}: no run records\n"
+    assert (
+        result.stderr
+        == f"robust-mis-campaign: {tmp_path / 'runs.jsonl'}: no run records\n"
+    )
 
 
 CHROMIUM_FLAGS = [
@@ -110,11 +130,15 @@ def chromium(profile: Path, *args: str) -> subprocess.CompletedProcess[str]:
     assert browser is not None, "chromium is not installed (make test installs it)"
     return subprocess.run(
         [browser, *CHROMIUM_FLAGS, f"--user-data-dir={profile}", *args],
-        capture_output=True, text=True, timeout=120,
+        capture_output=True,
+        text=True,
+        timeout=120,
     )
 
 
-def test_the_page_renders_its_tables_and_plots_in_chromium(reported: Path, tmp_path: Path) -> None:
+def test_the_page_renders_its_tables_and_plots_in_chromium(
+    reported: Path, tmp_path: Path
+) -> None:
     page = (reported / "report.html").resolve().as_uri()
     dom = chromium(tmp_path / "profile", "--dump-dom", page)
     assert dom.returncode == 0, dom.stderr
@@ -125,7 +149,9 @@ def test_the_page_renders_its_tables_and_plots_in_chromium(reported: Path, tmp_p
     assert "<title>Campaign report: fixture</title>" in dom.stdout
 
     shot = tmp_path / "page.png"
-    done = chromium(tmp_path / "profile", f"--screenshot={shot}", "--window-size=1200,3000", page)
+    done = chromium(
+        tmp_path / "profile", f"--screenshot={shot}", "--window-size=1200,3000", page
+    )
     assert done.returncode == 0, done.stderr
     image = matplotlib.image.imread(shot)
     assert image.shape[:2] == (3000, 1200)
@@ -139,27 +165,40 @@ def test_best_known_values_of_the_campaign_run_into_the_folder(tmp_path: Path) -
     sha = hashlib.sha256(instance.read_bytes()).hexdigest()
     (tmp_path / "best.csv").write_text("instance,value,proven\na.txt,11,yes\n")
     campaign = tmp_path / "c.toml"
-    campaign.write_text('name = "c"\ninstances = ["a.txt"]\nbest_known = "best.csv"\n[configs.x]\n')
-    out = writeRecords(tmp_path / "out", [record("a.txt", sha, "x", s, v, 0.1) for s, v in ((1, 10), (2, 12))])
+    campaign.write_text(
+        'name = "c"\ninstances = ["a.txt"]\nbest_known = "best.csv"\n[configs.x]\n'
+    )
+    out = write_records(
+        tmp_path / "out",
+        [record("a.txt", sha, "x", s, v, 0.1) for s, v in ((1, 10), (2, 12))],
+    )
     # the file `run` leaves in the folder names the campaign, whose table the report reads
     (out / "campaign-file.txt").write_text(f"{campaign}\n")
-    result = runTool("report", out)
+    result = run_tool("report", out)
     assert result.returncode == 0
     md = (out / "report.md").read_text()
     assert "References: a.txt: 11 (proven)." in md
     note = "A run's value exceeds the proven optimum on a.txt (12 > 11): check the best known table and the runs."
     assert note in md and note in result.stderr
     # success counts the runs at or above the reference
-    assert "| a.txt | x | 2 | 0 | 12 | 11 | 1.41421 | 11 | 10 | 11 | -9.09 | 0.00 | 50.00 | 0.1 |" in md
+    assert (
+        "| a.txt | x | 2 | 0 | 12 | 11 | 1.41421 | 11 | 10 | 11 | -9.09 | 0.00 | 50.00 | 0.1 |"
+        in md
+    )
 
 
-def test_a_configuration_whose_runs_all_failed_is_reported_empty(tmp_path: Path) -> None:
+def test_a_configuration_whose_runs_all_failed_is_reported_empty(
+    tmp_path: Path,
+) -> None:
     records = [record("A", SHA_A, "x", s, 10 + s, 0.1) for s in (1, 2, 3)]
     records += [record("A", SHA_A, "y", s, None, None) for s in (1, 2, 3)]
-    out = writeRecords(tmp_path / "out", records)
-    result = runTool("report", out)
+    out = write_records(tmp_path / "out", records)
+    result = run_tool("report", out)
     assert result.returncode == 0, result.stderr
     md = (out / "report.md").read_text()
     assert "| A | y | 3 | 3 | – | – | – | – | – | 13 | – | – | 0.00 | – |" in md
     assert "No pair of configurations to compare." in md
-    assert all((out / "plots" / p).stat().st_size > 0 for p in ("performance_profile.png", "values_boxplot.png"))
+    assert all(
+        (out / "plots" / p).stat().st_size > 0
+        for p in ("performance_profile.png", "values_boxplot.png")
+    )
