@@ -20,8 +20,7 @@ def decimals(kind: str, values: Iterable[object]) -> int:
     """The decimals of a column of this kind:
     - "count": 0;
     - "value": 0 when every value is whole, else 2 (best, worst, reference, bound);
-    - "statistic": 1 when every value of the column's sources is whole, else 2 (mean, median, std. dev.)
-      — given here as the values themselves: 1 decimal when all are multiples of 0.1, else 2;
+    - "statistic": 1 when every value is a multiple of 0.1, else 2 (mean, median, std. dev.);
     - "percent": 1 (the value is a share, shown times 100);
     - "seconds": enough for two significant digits of the smallest positive time, 0 to 4;
     - "p": 4; "effect": 2."""
@@ -46,9 +45,12 @@ def decimals(kind: str, values: Iterable[object]) -> int:
     raise ValueError(f"unknown column kind {kind!r}")
 
 
-def format_column(kind: str, values: list[object]) -> list[str]:
-    """The column's cells: every number with the column's decimals, a missing one as a dash, a text as it is."""
-    places = decimals(kind, values)
+def format_column(
+    kind: str, values: list[object], places: int | None = None
+) -> list[str]:
+    """The column's cells: every number with the column's decimals (by default those of its own
+    values), a missing one as a dash, a text as it is."""
+    places = decimals(kind, values) if places is None else places
     cells = []
     for value in values:
         if isinstance(value, str):

@@ -13,6 +13,7 @@ import matplotlib
 
 matplotlib.use("Agg")
 import matplotlib.colors  # noqa: E402
+import matplotlib.ticker  # noqa: E402
 import matplotlib.pyplot as plt  # noqa: E402
 import numpy as np  # noqa: E402
 import pandas as pd  # noqa: E402
@@ -68,6 +69,16 @@ def _title(axes: plt.Axes, text: str) -> None:
     axes.set_title(
         "\n".join(textwrap.wrap(text, 60, break_on_hyphens=False)), fontsize=10
     )
+
+
+def _log_time_axis(axes: plt.Axes, start: float, end: float) -> None:
+    axes.set_xscale("log")
+    axes.set_xlim(start, end)
+    # plain numbers (0.01, 0.1, 1) rather than powers of ten
+    axes.xaxis.set_major_formatter(
+        matplotlib.ticker.FuncFormatter(lambda value, _: f"{value:g}")
+    )
+    axes.xaxis.set_minor_formatter(matplotlib.ticker.NullFormatter())
 
 
 def performance_profile(
@@ -145,8 +156,7 @@ def time_to_target_plot(
             label=f"{config} ({len(reached)}/{len(times)})",
             color=palette[str(config)],
         )
-    axes.set_xscale("log")
-    axes.set_xlim(start, end)
+    _log_time_axis(axes, start, end)
     axes.set_ylim(-0.02, 1.02)
     axes.set_xlabel(
         "seconds (log scale)"
@@ -215,13 +225,12 @@ def convergence_plot(
             linewidth=1,
             label=f"reference {reference.value:g} ({reference.source})",
         )
-    axes.set_xscale("log")
-    axes.set_xlim(start, end)
+    _log_time_axis(axes, start, end)
     axes.set_xlabel("seconds (log scale)")
     axes.set_ylabel("best value")
     _title(
         axes,
-        f"{instance}: best value against time (median and quartiles over the runs)",
+        f"{instance}: best value against time (median, quartiles)",
     )
     axes.legend(fontsize=8)
     return _save(

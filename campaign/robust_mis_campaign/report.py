@@ -215,9 +215,10 @@ def significance(
     pairs = across.pairwise[across.pairwise["p"].notna()]
     reachable, smallest = attainable_note(pairs["p_min"], alpha)
     if not pairs.empty and not reachable:
+        most = plural(int(pairs["instances"].max()), "instance")
         notes.append(
-            f"No comparison across instances can be significant at α = {alpha:g}: "
-            f"with {plural(int(pairs['instances'].max()), 'instance')} at most, the smallest p after Holm's correction over {plural(len(pairs), 'pair')} is {smallest:.4f}; "
+            f"No comparison across instances can be significant at α = {alpha:g}: with {most} at most, "
+            f"the smallest p after Holm's correction over {plural(len(pairs), 'pair')} is {smallest:.4f}; "
             f"it takes {instances_needed(len(pairs), alpha)} instances without tied or equal medians."
         )
     left = {c: i for c, i in across.left_out.items() if i}

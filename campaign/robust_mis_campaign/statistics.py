@@ -35,8 +35,6 @@ from .ranktests import (
     signed_rank_p_min,
 )
 
-__all__ = ["holm"]
-
 FRAME_COLUMNS = [
     "instance",
     "sha256",

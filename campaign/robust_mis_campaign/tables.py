@@ -9,7 +9,7 @@ from pathlib import Path
 
 import pandas as pd
 
-from .formatting import MISSING, format_column
+from .formatting import MISSING, decimals, format_column
 from .statistics import EXACT_BLOCK, WIDE_BLOCK, WideTable
 
 
@@ -18,14 +18,25 @@ class Column:
     name: str  # the frame's column
     heading: str
     kind: str  # "text" or a kind of formatting.decimals
+    group: str = ""  # columns of one group share their decimals (the same statistic of every configuration)
 
 
 def cells(frame: pd.DataFrame, columns: list[Column]) -> list[list[str]]:
     """The formatted cells, row by row."""
+    groups: dict[str, list[object]] = {}
+    for c in columns:
+        if c.group:
+            groups.setdefault(c.group, []).extend(frame[c.name])
     formatted = [
-        [str(v) for v in frame[c.name]]
-        if c.kind == "text"
-        else format_column(c.kind, list(frame[c.name]))
+        (
+            [str(v) for v in frame[c.name]]
+            if c.kind == "text"
+            else format_column(
+                c.kind,
+                list(frame[c.name]),
+                decimals(c.kind, groups[c.group]) if c.group else None,
+            )
+        )
         for c in columns
     ]
     return [list(row) for row in zip(*formatted)] if formatted else []
@@ -105,6 +116,7 @@ def wide_columns(wide: WideTable, prefix_heading: bool) -> list[Column]:
                     f"{config}:{name}",
                     f"{config} {heading}" if prefix_heading else heading,
                     kind,
+                    name,
                 )
             )
     for config in wide.exact:
@@ -115,6 +127,7 @@ def wide_columns(wide: WideTable, prefix_heading: bool) -> list[Column]:
                     f"{config}:{name}",
                     f"{config} {heading}" if prefix_heading else heading,
                     kind,
+                    name,
                 )
             )
     return columns
@@ -147,6 +160,15 @@ def best_cells(wide: WideTable) -> set[tuple[int, str]]:
 def write_csv(wide: WideTable, path: Path) -> None:
     """summary.csv: the wide table with every number in full (shares as 0..1, times in seconds)."""
     frame = wide.frame.copy()
+    for column in frame.columns:
+        numbers = pd.to_numeric(frame[column], errors="coerce")
+        finite = numbers[numbers.notna()]
+        if (
+            frame[column].dtype != object
+            and not finite.empty
+            and (finite == finite.round()).all()
+        ):
+            frame[column] = numbers.astype("Int64")
     frame.columns = [c.replace(":", "_") for c in frame.columns]
     frame.to_csv(path, index=False, na_rep="", lineterminator="\n")
 
@@ -162,6 +184,15 @@ TEX_SPECIALS = {
     "}": r"\}",
     "~": r"\textasciitilde{}",
     "^": r"\textasciicircum{}",
+}
+
+
+TEX_HEADINGS = {
+    "std": "sd",
+    "success_rate": r"succ.\,\%",
+    "time_to_reference": r"$t_{\mathrm{ref}}$ (s)",
+    "gap": r"gap \%",
+    "time_to_prove": r"$t_{\mathrm{proof}}$ (s)",
 }
 
 
@@ -197,7 +228,7 @@ def write_tex(wide: WideTable, path: Path) -> None:
         "$k$",
         "ref.",
         "kind",
-        *(tex_escape(c.heading).replace("ref.", "ref.") for c in columns[6:]),
+        *(TEX_HEADINGS.get(c.group, tex_escape(c.heading)) for c in columns[6:]),
     ]
     lines = [
         "% Written by robust-mis-campaign report; needs \\usepackage{booktabs}. Bold: the best per row.",
