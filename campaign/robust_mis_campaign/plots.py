@@ -119,6 +119,17 @@ def read_trace(directory: Path, trace: object) -> pd.DataFrame | None:
     return frame
 
 
+def reach_curve(
+    times: np.ndarray, start: float, end: float
+) -> tuple[list[float], list[float]]:
+    """The steps of the share of runs (inf: never) that reached the target by each time, from start
+    to end: every run counts in the share, and the curve holds its last level up to the end.
+    """
+    reached = np.sort(np.clip(times[np.isfinite(times)], start, end))
+    shares = list(np.arange(1, len(reached) + 1) / len(times)) if len(times) else []
+    return [start, *reached, end], [0.0, *shares, shares[-1] if shares else 0.0]
+
+
 def time_to_target_plot(
     directory: Path,
     instance: str,
@@ -128,7 +139,7 @@ def time_to_target_plot(
     palette: dict[str, str],
 ) -> Plot:
     """Per configuration the share of its runs (failed ones included) that reached the reference by
-    each time, on a log time axis up to the time limit."""
+    each time, on a log time axis up to its time limit."""
     figure, axes = plt.subplots(figsize=(6.4, 4))
     limit = (
         float(rows["time_limit"].max())
@@ -147,13 +158,18 @@ def time_to_target_plot(
     )
     for config, group in rows.groupby("config", sort=False):
         times = reach[group.index].to_numpy(float)
-        reached = np.sort(np.clip(times[np.isfinite(times)], start, end))
-        shares = np.arange(1, len(reached) + 1) / len(times)
+        # each configuration's curve runs to its own time limit (the exact solver's may be longer)
+        own = (
+            float(group["time_limit"].max())
+            if group["time_limit"].notna().any()
+            else math.nan
+        )
+        xs, ys = reach_curve(times, start, own if start < own <= end else end)
         axes.step(
-            [start, *reached, end],
-            [0.0, *shares, shares[-1] if len(shares) else 0.0],
+            xs,
+            ys,
             where="post",
-            label=f"{config} ({len(reached)}/{len(times)})",
+            label=f"{config} ({int(np.isfinite(times).sum())}/{len(times)})",
             color=palette[str(config)],
         )
     _log_time_axis(axes, start, end)
