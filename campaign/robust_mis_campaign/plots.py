@@ -64,6 +64,17 @@ def colours(configs: list[str]) -> dict[str, str]:
     }
 
 
+LINE_STYLES = ["-", "--", "-.", ":"]
+
+
+def _line(palette: dict[str, str], config: str) -> dict[str, object]:
+    """The configuration's colour and, so that lines lying on each other stay apart, its dash pattern."""
+    return {
+        "color": palette[config],
+        "linestyle": LINE_STYLES[list(palette).index(config) % len(LINE_STYLES)],
+    }
+
+
 def _title(axes: plt.Axes, text: str) -> None:
     # wrapped rather than cut: long instance paths stay whole
     axes.set_title(
@@ -96,7 +107,7 @@ def performance_profile(
             profile(ratios[config], taus),
             where="post",
             label=str(config),
-            color=palette[str(config)],
+            **_line(palette, str(config)),
         )
     axes.set_xlabel("τ (best mean value / configuration's mean value)")
     axes.set_ylabel("share of instances with ratio ≤ τ")
@@ -170,7 +181,7 @@ def time_to_target_plot(
             ys,
             where="post",
             label=f"{config} ({int(np.isfinite(times).sum())}/{len(times)})",
-            color=palette[str(config)],
+            **_line(palette, str(config)),
         )
     _log_time_axis(axes, start, end)
     axes.set_ylim(-0.02, 1.02)
@@ -228,7 +239,8 @@ def convergence_plot(
             mid,
             where="post",
             label=f"{config} (median of {len(ts)})",
-            color=colour,
+            linewidth=1.6,
+            **_line(palette, config),
         )
         axes.fill_between(
             grid, low, high, step="post", alpha=0.25, color=colour, linewidth=0
@@ -236,9 +248,10 @@ def convergence_plot(
     if math.isfinite(reference.value):
         axes.axhline(
             reference.value,
-            color="black",
-            linestyle="--",
-            linewidth=1,
+            color="grey",
+            linestyle=(0, (1, 1)),
+            linewidth=2.5,
+            zorder=0,  # under the curves that reach it
             label=f"reference {reference.value:g} ({reference.source})",
         )
     _log_time_axis(axes, start, end)

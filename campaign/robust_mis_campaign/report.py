@@ -187,8 +187,8 @@ def significance(
         "as worse than every run with a value. p is exact given the ties for up to 100 runs in all (the "
         "normal approximation beyond); smallest p is the least p the two samples' sizes and ties allow. "
         "A12 (Vargha and Delaney) is the probability that a run of A beats one of B, ties counting half: "
-        "0.5 is no difference, 0.71 or more (0.29 or less) a large one. p (Holm) is corrected over every "
-        f"test of this table; α = {alpha:g}."
+        "0.5 is no difference, 0.71 or more (0.29 or less) a large one. A pair whose runs all tie is not tested "
+        f"(dashes). p (Holm) is corrected over every test of this table; α = {alpha:g}."
     )
     tested = tests[tests["p"].notna()]
     reachable, smallest = attainable_note(tested["p_min"], alpha)
@@ -201,7 +201,7 @@ def significance(
         )
     across_text = (
         "Across instances, each configuration's value on an instance is the median of its runs that did not fail. "
-        f"Friedman's test over the configurations on the {across.ranked_instances} instance(s) where every one "
+        f"Friedman's test over the configurations on the {plural(across.ranked_instances, 'instance')} where every one "
         "has a value (chi-square approximation), their average ranks there (1 is the best), and two-sided "
         "Wilcoxon signed-rank tests per pair on the differences of the medians relative to the instance's "
         "reference, paired by instance: zero differences dropped, p exact given the ties (up to 200 instances), "
@@ -209,7 +209,7 @@ def significance(
     )
     if across.friedman_p_min > alpha:
         notes.append(
-            f"Friedman's test cannot be significant at α = {alpha:g}: over {across.ranked_instances} instance(s) "
+            f"Friedman's test cannot be significant at α = {alpha:g}: over {plural(across.ranked_instances, 'instance')} "
             f"its smallest possible p is {across.friedman_p_min:.4f}."
         )
     pairs = across.pairwise[across.pairwise["p"].notna()]
@@ -232,7 +232,7 @@ def significance(
 
 
 PAGE_STYLE = """
-body { font-family: sans-serif; margin: 2em; max-width: 90em; }
+body { font-family: sans-serif; margin: 2em; max-width: 120em; }
 table { border-collapse: collapse; margin: 1em 0; font-size: 0.9em; }
 caption { text-align: left; font-weight: bold; padding: 0.3em 0; }
 th, td { border: 1px solid #999; padding: 0.2em 0.5em; }
@@ -240,6 +240,9 @@ td.number { text-align: right; font-variant-numeric: tabular-nums; }
 td.text { text-align: left; }
 .warning { background: #fff3c4; border: 1px solid #c90; padding: 0.5em 1em; }
 .scroll { overflow-x: auto; }
+table.wide { font-size: 0.8em; }
+table.wide th { font-weight: normal; }
+table.wide thead tr:first-child th { font-weight: bold; }
 figure { margin: 1em 0; display: inline-block; vertical-align: top; }
 figure svg { max-width: 100%; height: auto; }
 """
@@ -326,7 +329,7 @@ def write_report(
     )
     friedman = (
         f"Friedman: χ² = {across.friedman_statistic:.2f}, p = {across.friedman_p:.4f} (smallest possible "
-        f"{across.friedman_p_min:.4f}) over {across.ranked_instances} instance(s)."
+        f"{across.friedman_p_min:.4f}) over {plural(across.ranked_instances, 'instance')}."
         if not math.isnan(across.friedman_p)
         else (
             "Friedman: not made (it needs three configurations and two instances where each has a value)."
@@ -344,7 +347,9 @@ def write_report(
             if wide.exact
             else ""
         )
-        + ". Bold: the best per row. Also written as summary.csv and summary.tex (booktabs)."
+        + ". Bold: the best per row (best, mean, success, time to the reference). sd: the standard deviation; "
+        "succ.: success; t ref.: median time to reach the reference; t proof: median time to prove optimality. "
+        "Also written as summary.csv and summary.tex (booktabs)."
     )
 
     md = [f"# Campaign report: {campaigns}", ""]

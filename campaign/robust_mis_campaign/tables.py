@@ -89,13 +89,13 @@ def html_table(
 WIDE_HEADINGS = {
     "best": ("best", "value"),
     "mean": ("mean", "statistic"),
-    "std": ("std. dev.", "statistic"),
-    "success_rate": ("success %", "percent"),
-    "time_to_reference": ("time to ref. (s)", "seconds"),
+    "std": ("sd", "statistic"),
+    "success_rate": ("succ. %", "percent"),
+    "time_to_reference": ("t ref. (s)", "seconds"),
     "bound": ("bound", "value"),
     "gap": ("gap %", "percent"),
     "proved": ("proved", "text"),
-    "time_to_prove": ("time to prove (s)", "seconds"),
+    "time_to_prove": ("t proof (s)", "seconds"),
 }
 
 
@@ -266,7 +266,9 @@ def wide_html(wide: WideTable, caption: str) -> str:
         for c in wide.exact
     )
     groups += "</tr>"
-    return html_table(wide.frame, columns, caption, best_cells(wide), groups)
+    return html_table(wide.frame, columns, caption, best_cells(wide), groups).replace(
+        "<table>", '<table class="wide">', 1
+    )
 
 
 def wide_markdown(wide: WideTable) -> str:

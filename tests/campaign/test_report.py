@@ -189,7 +189,7 @@ def test_the_page_renders_its_tables_and_plots_in_chromium(
     assert dom.returncode == 0, dom.stderr
     # the DOM the browser built from the page: both tables with their rows, every plot as SVG
     # the wide table (two heading rows), per configuration, Mann–Whitney, ranks, Wilcoxon over instances
-    assert len(re.findall(r"<table>", dom.stdout)) == 5
+    assert len(re.findall(r"<table\b", dom.stdout)) == 5
     assert len(re.findall(r"<tr>", dom.stdout)) == (2 + 2) + (1 + 4) + (1 + 2) + (
         1 + 2
     ) + (1 + 1)
