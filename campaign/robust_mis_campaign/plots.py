@@ -112,7 +112,11 @@ def performance_profile(
     axes.set_xlabel("τ (best mean value / configuration's mean value)")
     axes.set_ylabel("share of instances with ratio ≤ τ")
     axes.set_ylim(-0.02, 1.02)
-    _title(axes, f"Performance profile over {len(ratios)} instance(s)")
+    _title(
+        axes,
+        f"Performance profile over {len(ratios)} instance"
+        + ("" if len(ratios) == 1 else "s"),
+    )
     axes.legend()
     return _save(figure, directory, "performance_profile", "Performance profile")
 

@@ -328,3 +328,21 @@ def test_time_to_target_curve_counts_every_run_and_runs_to_the_limit() -> None:
     xs, ys = reach_curve(np.array([0.5, math.inf, 0.2, math.inf]), 0.01, 2.0)
     assert (xs, ys) == ([0.01, 0.2, 0.5, 2.0], [0.0, 0.25, 0.5, 0.5])
     assert reach_curve(np.array([math.inf]), 0.01, 2.0) == ([0.01, 2.0], [0.0, 0.0])
+
+
+@pytest.mark.parametrize("alpha", ["0", "1", "x"], ids=["zero", "one", "not a number"])
+def test_a_significance_level_outside_0_to_1_is_a_usage_error(
+    tmp_path: Path, alpha: str
+) -> None:
+    result = run_tool("report", tmp_path, "--alpha", alpha)
+    assert result.returncode == 2
+    assert f"argument --alpha: '{alpha}' is not" in result.stderr
+
+
+def test_a_stricter_significance_level_is_checked(tmp_path: Path) -> None:
+    # B's x against y reaches p (Holm) 0.0159 at 0.05, but no test can reach 0.001 with five seeds
+    out = write_records(tmp_path / "out", fixture_records())
+    result = run_tool("report", out, "--alpha", "0.001")
+    assert result.returncode == 0, result.stderr
+    assert "No per-instance test can be significant at α = 0.001" in result.stderr
+    assert "8 seeds per configuration" in result.stderr
