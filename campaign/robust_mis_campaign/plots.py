@@ -194,7 +194,14 @@ def time_to_target_plot(
         + (" up to the time limit" if math.isfinite(limit) else "")
     )
     axes.set_ylabel("share of runs at the reference")
-    _title(axes, f"{instance}: time to reach {reference.value:g} ({reference.source})")
+    _title(
+        axes,
+        (
+            f"{instance}: time to reach {reference.value:g} ({reference.source})"
+            if math.isfinite(reference.value)
+            else f"{instance}: no run has a value, no reference"
+        ),
+    )
     axes.legend(title="configuration (reached/runs)", fontsize=8, title_fontsize=8)
     return _save(
         figure,
@@ -265,7 +272,17 @@ def convergence_plot(
         axes,
         f"{instance}: best value against time (median, quartiles)",
     )
-    axes.legend(fontsize=8)
+    if axes.get_legend_handles_labels()[0]:
+        axes.legend(fontsize=8)
+    else:
+        axes.text(
+            0.5,
+            0.5,
+            "no run with a trace",
+            transform=axes.transAxes,
+            ha="center",
+            va="center",
+        )
     return _save(
         figure, directory, f"convergence-{slug(instance)}", f"Convergence: {instance}"
     )

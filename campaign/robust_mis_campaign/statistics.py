@@ -93,7 +93,8 @@ def record_frame(records: Iterable[dict[str, Any]]) -> pd.DataFrame:
         rows.append(
             {
                 "instance": record.get("instance_file") or record.get("instance"),
-                "sha256": record["key"].split("/")[0],
+                # the program's own hash of the instance; a failed run has only its key's
+                "sha256": record.get("instance_sha256") or record["key"].split("/")[0],
                 "config": record.get("config"),
                 "seed": record.get("seed"),
                 "ok": ok,
@@ -141,7 +142,7 @@ def references(
     """The reference value of every instance, by instance name."""
     result: dict[str, Reference] = {}
     for instance, rows in frame.groupby("instance", sort=False):
-        known = best_known.get(rows["sha256"].iloc[0])
+        known = next((best_known[s] for s in rows["sha256"] if s in best_known), None)
         optimal = rows[rows["ok"] & (rows["status"] == "optimal")]["value"]
         found = rows["value"].max()
         if known is not None and known.proven:

@@ -240,10 +240,21 @@ def test_a_configuration_whose_runs_all_failed_is_reported_empty(
 ) -> None:
     records = [record("A", SHA_A, "x", s, 10 + s, 0.1) for s in (1, 2, 3)]
     records += [record("A", SHA_A, "y", s, None, None) for s in (1, 2, 3)]
+    # and an instance where every run failed: no reference, no test, plots without a curve
+    records += [
+        record("B", "b" * 64, c, s, None, None) for c in ("x", "y") for s in (1, 2)
+    ]
     out = write_records(tmp_path / "out", records)
     result = run_tool("report", out)
     assert result.returncode == 0, result.stderr
+    assert all(
+        line.startswith("robust-mis-campaign: ") for line in result.stderr.splitlines()
+    ), result.stderr
     md = (out / "report.md").read_text()
+    assert (
+        "| B | – | – | – | – | best found | – | – | – | 0.0 | – | – | – | – | 0.0 | – |"
+        in md
+    )
     assert "| A | y | 3 | 3 | – | – | – | – | – | 13 | – | – | 0.0 | – | – |" in md
     # the failed runs rank below every value: y loses every comparison, p = 2 / C(6, 3)
     assert (
