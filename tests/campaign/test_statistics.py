@@ -148,7 +148,8 @@ MANN_WHITNEY_CASES = {
     "no ties": ([1, 5, 7, 9], [2, 3, 4, 6, 8], 12.0, 0.7301587301587302),
     # complete separation: 2 / C(10, 5)
     "separated": ([20, 21, 22, 23, 24], [19, 19, 19, 19, 19], 25.0, 2 / 252),
-    # ties across the samples: the permutation value, where SciPy 1.10's method="exact" gives 0.1905
+    # ties across the samples: the permutation value 0.1032, where SciPy 1.10 gives 0.1111 (method="exact",
+    # the distribution without ties) or 0.0978 (its default, the normal approximation)
     "ties": ([1, 2, 2, 3], [2, 3, 3, 4, 4], 3.0, None),
     # a failed run (below every value) tied with another failure
     "failures": ([-math.inf, 10, 12], [-math.inf, 14, 15, 13], 2.5, None),
