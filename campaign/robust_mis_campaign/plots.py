@@ -306,10 +306,27 @@ def box_plots(directory: Path, frame: pd.DataFrame, palette: dict[str, str]) -> 
             labels=configs,
             patch_artist=True,
             medianprops={"color": "black"},
+            showfliers=False,  # the points show every run
         )
-        for patch, config in zip(boxes["boxes"], configs):
+        for place, (patch, config) in enumerate(zip(boxes["boxes"], configs), 1):
             patch.set_facecolor(palette[config])
-            patch.set_alpha(0.6)
+            patch.set_alpha(0.4)
+            # every run as a point, spread evenly across the box (no random jitter: the same file each time)
+            values = rows[rows["config"] == config]["value"].to_numpy(float)
+            spread = (
+                np.linspace(-0.15, 0.15, len(values))
+                if len(values) > 1
+                else np.zeros(len(values))
+            )
+            axes.scatter(
+                place + spread,
+                values,
+                s=12,
+                color=palette[config],
+                zorder=3,
+                edgecolors="black",
+                linewidths=0.3,
+            )
         axes.tick_params(axis="x", labelrotation=30, labelsize=8)
         _title(axes, str(instance))
         axes.set_ylabel("value")
