@@ -274,7 +274,7 @@ class WideTable:
     frame: pd.DataFrame
     configs: list[str]
     exact: list[str]
-    # per block (configuration, column) whether higher is better, for marking the best per row
+    # per statistic of a configuration's block, "max" or "min": which is better, for marking the best per row
     better: dict[str, str] = field(default_factory=dict)
 
 
