@@ -37,6 +37,17 @@ TOOL = "robust-mis-campaign"
 DEFAULT_PROGRAM = Path(__file__).resolve().parents[2] / "build" / "src" / "robust-mis"
 
 
+def significance_level(text: str) -> float:
+    """--alpha: a number strictly between 0 and 1."""
+    try:
+        value = float(text)
+    except ValueError:
+        raise argparse.ArgumentTypeError(f"{text!r} is not a number") from None
+    if not 0 < value < 1:
+        raise argparse.ArgumentTypeError(f"{text!r} is not between 0 and 1")
+    return value
+
+
 def _parser() -> argparse.ArgumentParser:
     parser = argparse.ArgumentParser(
         prog=TOOL, description="Campaigns of robust-mis runs and their report."
@@ -129,6 +140,12 @@ def _parser() -> argparse.ArgumentParser:
         type=Path,
         default=None,
         help="the campaign file, for its best known values (default: the one the last run into DIR read)",
+    )
+    report.add_argument(
+        "--alpha",
+        type=significance_level,
+        default=0.05,
+        help="the significance level the report checks its tests against (default 0.05)",
     )
     return parser
 
@@ -264,9 +281,10 @@ def command_run(args: argparse.Namespace) -> int:
 def command_report(args: argparse.Namespace) -> int:
     from .report import write_report
 
-    write_report(args.dir, args.campaign)
+    write_report(args.dir, args.campaign, args.alpha)
     print(
-        f"{TOOL}: wrote {args.dir / 'report.md'}, {args.dir / 'report.html'} and {args.dir / 'plots'}/"
+        f"{TOOL}: wrote {args.dir / 'report.md'}, {args.dir / 'report.html'}, {args.dir / 'summary.csv'}, "
+        f"{args.dir / 'summary.tex'} and {args.dir / 'plots'}/"
     )
     return 0
 
