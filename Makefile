@@ -26,9 +26,10 @@ configure: deps
 build: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS)
 
-# Runs the program on the bundled default instance, in data/.
+# Builds the program and every tool, then runs the program on the bundled
+# default instance, in data/.
 run: configure
-	@cmake --build $(BUILD_DIR) -j $(JOBS) --target robust-mis
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target programs
 	@cd data && ../$(BUILD_DIR)/src/robust-mis $(ARGS)
 
 test: build campaign-deps

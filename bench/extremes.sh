@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Peak memory and wall time of every method at the largest shapes the README
-# allows, each run given a short time limit: what the README's table of
-# extremes quotes.
+# Peak memory and wall time of every method at the largest shapes docs/limits.md
+# allows, each run given a short time limit: what the table of extremes in
+# bench/results.md quotes.
 #
 #   bench/extremes.sh [BUILD_DIR]     (default build)
 #

@@ -6,7 +6,7 @@
 #   bench/stop_signal_latency.sh [BUILD_DIR]     (default build)
 #
 # Instances come from BUILD_DIR/tools/generate-instance; by default the largest
-# shapes the README allows: 65536 vertices with 200000 edges and 2 scenarios,
+# shapes docs/limits.md allows: 65536 vertices with 200000 edges and 2 scenarios,
 # and 32 vertices with 100 edges and 65536 scenarios. Shape a run with
 # SHAPES ("VERTICES/EDGES/SCENARIOS ..."), METHODS ("ea tabu memetic exact"),
 # DELAYS ("0.5 3": seconds after the start, so during loading or set-up and

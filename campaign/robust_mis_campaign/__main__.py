@@ -2,6 +2,21 @@
 
 import sys
 
-from robust_mis_campaign.cli import main
+from robust_mis_campaign.dependencies import missing_message, missing_requirements
 
-sys.exit(main())
+TOOL = "robust-mis-campaign"
+
+
+def main() -> int:
+    # Checked before the command line is imported, as it imports the packages.
+    missing = missing_requirements()
+    if missing:
+        sys.stderr.write(missing_message(TOOL, missing))
+        return 1
+    from robust_mis_campaign.cli import main as cli_main
+
+    return cli_main()
+
+
+if __name__ == "__main__":
+    sys.exit(main())

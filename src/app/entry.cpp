@@ -521,7 +521,7 @@ int runProgram(int argc, const char* const* argv, std::ostream& out, std::ostrea
                                 ->type_name("FILE");
     CLI::Option* json = addFlag(app, "--json", options.json,
                                 "Print the run record, one line of JSON, in place of the\n"
-                                "value (see the README for its fields)");
+                                "value (see docs/run-record.md for its fields)");
     CLI::Option* output = addText(app, "--output", outputFile,
                                   "Write the best set to FILE as a solution file, which\n"
                                   "check-solution reads")
