@@ -163,5 +163,33 @@ TEST(ParallelBranchAndBound, AResumedSearchFindsTheOptimum) {
   EXPECT_TRUE(many.resume(best, unlimited).complete);
 }
 
+TEST(ParallelBranchAndBound, AStopBeforeARoundCountsTheBranchesNoThreadHasStarted) {
+  // A stop that lands after the branches are handed out and before any thread
+  // takes one: they wait unstarted, and the bound must cover them. Resumed,
+  // the search loses none of them.
+  const Search s({100, 600, 4, -10, 100, 5});
+  RobustBranchAndBound one(s.problem, s.weightings, true);
+  StopWatch unlimited(0, nullptr, 0);
+  ASSERT_TRUE(one.search(s.all.data(), s.baseSums.data(), 0, false, unlimited).complete);
+  for (const std::int32_t threads : {2, 3}) {
+    for (const std::uint64_t stopRound : {1u, 2u, 3u}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, stopped before round " +
+                   std::to_string(stopRound));
+      ParallelBranchAndBound many(one.rankedProblem(), s.weightings, s.problem.scenarioCount, true,
+                                  threads);
+      many.stopBeforeRound([stopRound](std::uint64_t round) { return round == stopRound; });
+      const auto stopped = many.search(s.all.data(), s.baseSums.data(), 0, unlimited);
+      ASSERT_FALSE(stopped.complete);
+      EXPECT_GE(stopped.bound, one.bestValue());
+      EXPECT_GE(many.openBound(), one.bestValue());
+      std::int64_t best = many.found() ? many.bestValue() : 0;
+      many.stopBeforeRound({});
+      ASSERT_TRUE(many.resume(best, unlimited).complete);
+      if (many.found()) best = many.bestValue();
+      EXPECT_EQ(best, one.bestValue());
+    }
+  }
+}
+
 }  // namespace
 }  // namespace robust_mis
