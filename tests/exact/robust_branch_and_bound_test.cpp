@@ -139,6 +139,23 @@ TEST(ParallelBranchAndBound, FindsTheOptimumTheSameWayOnEveryRun) {
   }
 }
 
+TEST(ParallelBranchAndBound, OnATieInARoundTheSetOfTheLowerThreadWins) {
+  // On this instance two of the four threads find optimal sets, different
+  // ones, in the same round; the merge keeps the first thread's. Pinned (kept
+  // vertex numbers): a change of the search order may move the tie elsewhere
+  // and call for a new pin.
+  const Search s({100, 600, 3, -10, 100, 1});
+  RobustBranchAndBound one(s.problem, s.weightings, true);
+  ParallelBranchAndBound many(one.rankedProblem(), s.weightings, s.problem.scenarioCount, true, 4);
+  StopWatch unlimited(0, nullptr, 0);
+  ASSERT_TRUE(many.search(s.all.data(), s.baseSums.data(), 0, unlimited).complete);
+  EXPECT_EQ(many.bestValue(), 1378);
+  std::vector<std::int32_t> set = many.bestSet();
+  std::sort(set.begin(), set.end());
+  EXPECT_EQ(set, (std::vector<std::int32_t>{0,  1,  3,  9,  10, 12, 14, 17, 21, 27, 28, 31, 35,
+                                            40, 44, 45, 54, 56, 57, 59, 60, 64, 73, 74, 86, 91}));
+}
+
 TEST(ParallelBranchAndBound, AResumedSearchFindsTheOptimum) {
   const Search s({200, 8000, 6, 1, 100, 6});
   RobustBranchAndBound one(s.problem, s.weightings, false);
