@@ -82,6 +82,21 @@ TEST(ConflictAbsorber, AbsorbsExactlyTheCandidatesItCanPayFor) {
        9,
        {0, 4},
        {0}},
+      // Taking 3 puts out a neighbour whose largest clique capacity is exactly
+      // 3's residual: it still counts in the propagation.
+      {"a neighbour whose largest clique capacity equals the need",
+       "6 6 1 e 0 1 e 0 2 e 1 3 e 2 4 e 3 4 e 3 5  1 3 3 9 9 2",
+       0,
+       12,
+       {1, 3},
+       {1}},
+      // 6's residual equals the largest capacity of the cover: it is tried.
+      {"a residual equal to the largest capacity",
+       "8 8 1 e 0 1 e 0 6 e 1 3 e 1 7 e 2 3 e 2 6 e 5 7 e 6 7  7 9 9 7 4 6 9 2",
+       0,
+       24,
+       {6},
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
