@@ -11,7 +11,6 @@
 #include <utility>
 
 #include "exact/clique_partition_bound.h"
-#include "exact/floor_div.h"
 #include "exact/parallel_branch_and_bound.h"
 #include "exact/problem_reductions.h"
 #include "exact/robust_branch_and_bound.h"
@@ -111,33 +110,6 @@ bool spectralFits(const RobustProblem& problem, double seconds) {
   const double n = problem.vertexCount;
   const double certificate = 3 * n * n * n / kFlopsPerSecond;
   return seconds >= 2 * certificate;
-}
-
-// The eigenvalue bound (spectralWeightBound) under the plain sum of the
-// scenarios, divided by their number: the robust value of a set is at most
-// its average scenario sum. Within `seconds`, however few: the bound was
-// planned for (see spectralFits), and a search that ran a little over its
-// share should not lose it.
-std::optional<std::int64_t> spectralRobustBound(const RobustProblem& problem, double seconds,
-                                                StopWatch& watch) {
-  std::vector<double> weights(static_cast<std::size_t>(problem.vertexCount));
-  for (std::int32_t v = 0; v < problem.vertexCount; ++v) {
-    double sum = 0;
-    for (std::int32_t s = 0; s < problem.scenarioCount; ++s) {
-      sum += static_cast<double>(problem.weightsOf(v)[s]);
-    }
-    weights[static_cast<std::size_t>(v)] = std::max(sum, 0.0);
-  }
-  // Only the stop flag cuts it short: it keeps to `seconds` by timing its own
-  // factorisations, and at worst overruns them by the few that its
-  // certificate cannot do without.
-  const auto bound = spectralWeightBound(problem, weights, seconds, [&watch] {
-    return watch.fired() && watch.status() == ExactStatus::kInterrupted;
-  });
-  if (!bound) return std::nullopt;
-  std::int64_t fixed = 0;
-  for (const std::int64_t sum : problem.fixedSums) fixed += sum;
-  return floorDiv(fixed + *bound, problem.scenarioCount);
 }
 
 std::int64_t scenarioValue(const RobustProblem& problem, const std::vector<std::int32_t>& set) {
@@ -283,7 +255,14 @@ SearchEnd searchInPhases(const RobustProblem& problem, std::uint64_t seed, doubl
       watch, std::max((spectralInTime ? 1 - kSpectralShare : 1) * limit - watch.seconds(), 1e-9));
   end.outcome = runBranchAndBound(main, true);
   if (!end.outcome.complete && spectralInTime && !watch.fired()) {
-    end.spectral = spectralRobustBound(problem, limit - watch.seconds(), watch);
+    // Within the time left, however little: the bound was planned for (see
+    // spectralFits), and a search that ran a little over its share should
+    // not lose it. Only the stop flag cuts it short: it keeps to its time by
+    // timing its own factorisations, and at worst overruns them by the few
+    // that its certificate cannot do without.
+    end.spectral = spectralRobustBound(problem, limit - watch.seconds(), [&watch] {
+      return watch.fired() && watch.status() == ExactStatus::kInterrupted;
+    });
   }
   return end;
 }

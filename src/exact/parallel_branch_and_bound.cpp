@@ -98,6 +98,7 @@ RobustBranchAndBound::Outcome ParallelBranchAndBound::run(StopWatch& watch) {
 
   RobustBranchAndBound::Outcome outcome;
   while (share()) {
+    if (stopBeforeRound_ && stopBeforeRound_(rounds_ + 1)) stop_.store(true);
     {
       const std::lock_guard<std::mutex> lock(mutex_);
       roundFloor_ = bestValue_;

@@ -73,6 +73,15 @@ class ParallelBranchAndBound {
   std::int64_t openBound() const { return openBound_; }
   // Called on the calling thread with each better value, at a round's end.
   void onBetterSet(std::function<void(std::int64_t value)> tell) { onBetterSet_ = std::move(tell); }
+  // An injected stop, for tests: asked on the calling thread before each
+  // round of a search or resume (numbered from 1 in each), once the threads
+  // without work have been given their branches. When it says yes, the
+  // threads stop before they take any work, as they would on a stop flag
+  // read at that moment, which the timing alone cannot bring about on
+  // purpose; the outcome is that of a stop.
+  void stopBeforeRound(std::function<bool(std::uint64_t round)> ask) {
+    stopBeforeRound_ = std::move(ask);
+  }
 
  private:
   struct Worker {
@@ -136,6 +145,7 @@ class ParallelBranchAndBound {
   std::uint64_t nodes_ = 0;
   std::int64_t openBound_ = 0;
   std::function<void(std::int64_t)> onBetterSet_;
+  std::function<bool(std::uint64_t)> stopBeforeRound_;
 };
 
 }  // namespace robust_mis

@@ -9,6 +9,7 @@
 #include <limits>
 #include <utility>
 
+#include "exact/floor_div.h"
 #include "model/bit_row.h"
 
 namespace robust_mis {
@@ -236,6 +237,23 @@ std::optional<std::int64_t> spectralWeightBound(const RobustProblem& problem,
   const double trace = static_cast<double>(count) * high - matrix.trace();
   const double bound = high + 4 * static_cast<double>(count + 1) * epsilon * trace;
   return static_cast<std::int64_t>(std::ceil(bound));
+}
+
+std::optional<std::int64_t> spectralRobustBound(const RobustProblem& problem, double seconds,
+                                                const std::function<bool()>& shouldStop) {
+  std::vector<double> weights(static_cast<std::size_t>(problem.vertexCount));
+  for (std::int32_t v = 0; v < problem.vertexCount; ++v) {
+    double sum = 0;
+    for (std::int32_t s = 0; s < problem.scenarioCount; ++s) {
+      sum += static_cast<double>(problem.weightsOf(v)[s]);
+    }
+    weights[static_cast<std::size_t>(v)] = std::max(sum, 0.0);
+  }
+  const auto bound = spectralWeightBound(problem, weights, seconds, shouldStop);
+  if (!bound) return std::nullopt;
+  std::int64_t fixed = 0;
+  for (const std::int64_t sum : problem.fixedSums) fixed += sum;
+  return floorDiv(fixed + *bound, problem.scenarioCount);
 }
 
 }  // namespace robust_mis

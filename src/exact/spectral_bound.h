@@ -40,4 +40,13 @@ std::optional<std::int64_t> spectralWeightBound(const RobustProblem& problem,
                                                 const std::vector<double>& weights, double seconds,
                                                 const std::function<bool()>& shouldStop = {});
 
+// An upper bound on the robust value of every independent set of the problem,
+// its fixed vertices included: the robust value of a set is at most its
+// average scenario sum, so the fixed vertices' sums plus spectralWeightBound
+// under the plain sum of the scenarios (negative sums as 0), divided by their
+// number and rounded down. Takes `seconds` and `shouldStop` as
+// spectralWeightBound does and returns nothing when it does.
+std::optional<std::int64_t> spectralRobustBound(const RobustProblem& problem, double seconds,
+                                                const std::function<bool()>& shouldStop = {});
+
 }  // namespace robust_mis

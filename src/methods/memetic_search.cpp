@@ -86,6 +86,13 @@ MethodResult runMemeticSearch(const Graph& graph, Population population,
     const auto at = static_cast<std::size_t>(first);
     run.begin(Solution{population[at], values[at]});
   }
+  const auto tell = [&](MemeticPopulation::Change change, std::int64_t generation,
+                        std::int32_t position) {
+    if (options.onPopulation) {
+      options.onPopulation({change, generation, position, &population, &values});
+    }
+  };
+  tell(MemeticPopulation::Change::kFirst, 0, -1);
   if (run.stopRequested()) return run.finish(0);
 
   std::int64_t generation = 0;
@@ -104,6 +111,7 @@ MethodResult runMemeticSearch(const Graph& graph, Population population,
       }
       run.countEvaluations(static_cast<std::int64_t>(population.size()) - 1);
       rebuilt = generation - 1;
+      tell(MemeticPopulation::Change::kRebuilt, generation, -1);
     }
 
     // 2b-c. A child, improved and placed.
@@ -124,6 +132,7 @@ MethodResult runMemeticSearch(const Graph& graph, Population population,
         run.offer(child, value, generation);
         population[static_cast<std::size_t>(position)] = std::move(child);
         values[static_cast<std::size_t>(position)] = value;
+        tell(MemeticPopulation::Change::kPlaced, generation, position);
       }
     }
     if (run.endsAfter(generation)) break;

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <vector>
 
 #include "methods/method_result.h"
 #include "methods/method_run.h"
@@ -11,6 +13,22 @@ namespace robust_mis {
 inline constexpr std::int64_t kDefaultMemeticGenerations = 2000;
 inline constexpr std::int64_t kDefaultMemeticLocalSearchRounds = 100;
 inline constexpr std::int64_t kDefaultMemeticRestart = 50;
+
+// The memetic search's population just after a change, as its observer
+// (MemeticOptions::onPopulation) sees it.
+struct MemeticPopulation {
+  enum class Change {
+    kFirst,    // step 1 is done
+    kRebuilt,  // step 2a has replaced every member but the one it keeps
+    kPlaced,   // step 2c has placed a child at `position`
+  };
+  Change change = Change::kFirst;
+  std::int64_t generation = 0;
+  std::int32_t position = -1;
+  // The members and their robust values, position for position.
+  const Population* members = nullptr;
+  const std::vector<std::int32_t>* values = nullptr;
+};
 
 struct MemeticOptions {
   // Generations to run at most.
@@ -24,6 +42,9 @@ struct MemeticOptions {
   // Seed of the stream of the local searches' seeds (a SplitMix64).
   std::uint64_t seed = 1;
   MethodLimits limits;
+  // Called after each change of the population (step 1, each rebuild, each
+  // child placed). It only watches: the run is the same with or without it.
+  std::function<void(const MemeticPopulation&)> onPopulation;
 };
 
 // The memetic search: the evolutionary search's population, selection,

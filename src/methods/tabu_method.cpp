@@ -46,7 +46,9 @@ MethodResult runTabuMethod(const Graph& graph, const Population& seeds,
   run.countEvaluations(static_cast<std::int64_t>(values.size()));
   const std::int32_t first = firstBestPosition(values);
   Solution start{{}, robustValue(graph, {})};
-  if (first >= 0 && values[static_cast<std::size_t>(first)] > start.value) {
+  // A member as good as the empty set is the start: the search has more to
+  // work on.
+  if (first >= 0 && values[static_cast<std::size_t>(first)] >= start.value) {
     start =
         Solution{seeds[static_cast<std::size_t>(first)], values[static_cast<std::size_t>(first)]};
   }
@@ -86,6 +88,7 @@ MethodResult runTabuMethod(const Graph& graph, const Population& seeds,
     const std::int64_t before = done;
     robustTabuSearch(problem, from, search);
     if (done == before) break;
+    if (options.onRestart && !ended && done < options.iterations) options.onRestart(done);
     from = perturbed(problem, numbering.toKept(run.best().vertices), kTabuRestartForced, random);
   }
   return run.finish(done);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "methods/method_result.h"
 #include "methods/method_run.h"
@@ -22,25 +23,30 @@ struct TabuMethodOptions {
   // Iterations to run at most, over all restarts.
   std::int64_t iterations = kDefaultTabuIterations;
   // A restart follows this many iterations without a better set in the
-  // current tabu search; 0 for none.
+  // current tabu search (see step 3 below); 0 for none.
   std::int64_t restartAfter = kDefaultTabuRestart;
   // Seed of the method's own SplitMix64 stream (randomDraw is not touched).
   std::uint64_t seed = 1;
   MethodLimits limits;
+  // Called at each restart (step 3) with the iterations done, over the whole
+  // run, when the next search starts. It only watches: the run is the same
+  // with or without it.
+  std::function<void(std::int64_t iterations)> onRestart;
 };
 
 // The robust tabu search as a method of its own, anytime, with restarts.
 //
 //   1. The start is the first member of highest robust value of `seeds` (the
 //      seed population: buildSeedPopulation), or the empty set when it is
-//      better or there is no member; it is the best of iteration 0.
+//      better (strictly) or there is no member; it is the best of iteration 0.
 //   2. robustTabuSearch runs on the RobustProblem of every scenario from the
 //      start (its kept vertices), seeded by the next number of the method's
 //      stream, with kTabuMethodTenure and kTabuMethodStall. Iterations are numbered 1, 2, ... over
 //      the whole run; every set the search finds better than the run's best (in original numbers,
 //      with the fixed vertices) becomes the best.
-//   3. When the search has gone restartAfter iterations without a better set
-//      of its own, it ends, and the next search starts from the run's best
+//   3. When the search has gone restartAfter iterations past its last better
+//      set of its own (past its first iteration when it has found none), it
+//      ends, and the next search starts from the run's best
 //      with kTabuRestartForced vertices, drawn from the stream, forced in
 //      (their set neighbours out; a vertex drawn inside stays).
 // The run ends after options.iterations, or earlier by its limits (asked

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <limits>
 #include <string>
 #include <vector>
@@ -60,6 +61,65 @@ TEST(ConflictAbsorber, LeavesEveryIndependentSetPaidForAndAbsorbsSome) {
     }
   }
   EXPECT_GT(absorbed, 0u);
+}
+
+TEST(ConflictAbsorber, AbsorbsExactlyTheCandidatesItCanPayFor) {
+  // Original vertex numbers left uncovered by the cover within the budget,
+  // and after the absorption.
+  const struct {
+    const char* name;
+    const char* text;
+    std::size_t weighting;
+    std::int64_t budget;
+    std::vector<std::int32_t> uncovered;
+    std::vector<std::int32_t> afterAbsorption;
+  } cases[] = {
+      // The cover within the budget leaves 0 and 4; taking 4 empties a clique
+      // of the cover whose capacity is exactly 4's residual, which pays for it.
+      {"a five-cycle, a capacity equal to the need",
+       "5 5 1 e 0 1 e 0 4 e 1 2 e 2 3 e 3 4  4 3 6 4 3",
+       0,
+       9,
+       {0, 4},
+       {0}},
+      // Taking 3 puts out a neighbour whose largest clique capacity is exactly
+      // 3's residual: it still counts in the propagation.
+      {"a neighbour whose largest clique capacity equals the need",
+       "6 6 1 e 0 1 e 0 2 e 1 3 e 2 4 e 3 4 e 3 5  1 3 3 9 9 2",
+       0,
+       12,
+       {1, 3},
+       {1}},
+      // 6's residual equals the largest capacity of the cover: it is tried.
+      {"a residual equal to the largest capacity",
+       "8 8 1 e 0 1 e 0 6 e 1 3 e 1 7 e 2 3 e 2 6 e 5 7 e 6 7  7 9 9 7 4 6 9 2",
+       0,
+       24,
+       {6},
+       {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const RankedInstance instance(c.text);
+    const RankedProblem& ranked = instance.ranked;
+    const auto originals = [&](const std::uint64_t* row) {
+      std::vector<std::int32_t> list;
+      bits::forEach(row, ranked.words, [&](std::int32_t r) {
+        list.push_back(instance.problem.originalVertex[static_cast<std::size_t>(
+            ranked.vertexAt[static_cast<std::size_t>(r)])]);
+      });
+      std::sort(list.begin(), list.end());
+      return list;
+    };
+    CliqueCover cover(ranked, instance.weightings);
+    ConflictAbsorber absorber(ranked);
+    const auto row = instance.rows().front();
+    const std::int64_t used = cover.cover(row.data(), c.weighting, c.budget, true);
+    EXPECT_EQ(originals(cover.uncovered()), c.uncovered);
+    absorber.absorbUncovered(row.data(), cover);
+    EXPECT_EQ(originals(cover.uncovered()), c.afterAbsorption);
+    expectEverySetPaidFor(ranked, cover, c.weighting, used, independentSubsets(ranked, row));
+  }
 }
 
 }  // namespace

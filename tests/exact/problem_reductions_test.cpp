@@ -96,6 +96,19 @@ TEST(ProblemReductions, EachRuleFiresWhereItHoldsInEveryScenarioAndNowhereElse) 
        {0},
        {1, 2, 3}},
       {"a four-cycle: no rule", "4 4 1 e 0 1 e 1 2 e 2 3 e 3 0  5 6 7 8", {}, {}, {0, 1, 2, 3}},
+      {"degree one, equal weights", "2 1 1 e 0 1  5 5", {0}, {1}, {}},
+      {"degree one, equal in one scenario and heavier in the other",
+       "2 1 2 e 0 1  5 5  6 3",
+       {0},
+       {1},
+       {}},
+      // 0 is visited first and meets no rule; fixing 3 removes 1, after which
+      // 0 has the one neighbour 2 and must be visited again.
+      {"a removal makes a vertex visited before simplicial",
+       "4 3 1 e 0 1 e 0 2 e 1 3  10 5 3 8",
+       {0, 3},
+       {1, 2},
+       {}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);

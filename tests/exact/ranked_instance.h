@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "exact/clique_cover.h"
@@ -20,8 +21,10 @@
 namespace robust_mis::testing {
 
 struct RankedInstance {
-  explicit RankedInstance(const InstanceShape& shape)
-      : graph(graphFromText(randomInstanceText(shape))),
+  explicit RankedInstance(const InstanceShape& shape) : RankedInstance(randomInstanceText(shape)) {}
+  // An instance from its text.
+  explicit RankedInstance(std::string_view text)
+      : graph(graphFromText(text)),
         problem(makeRobustProblem(graph, {})),
         weightings(makeWeightings(problem)),
         ranked(rankProblem(problem, weightings)) {}

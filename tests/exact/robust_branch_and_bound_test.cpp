@@ -139,6 +139,23 @@ TEST(ParallelBranchAndBound, FindsTheOptimumTheSameWayOnEveryRun) {
   }
 }
 
+TEST(ParallelBranchAndBound, OnATieInARoundTheSetOfTheLowerThreadWins) {
+  // On this instance two of the four threads find optimal sets, different
+  // ones, in the same round; the merge keeps the first thread's. Pinned (kept
+  // vertex numbers): a change of the search order may move the tie elsewhere
+  // and call for a new pin.
+  const Search s({100, 600, 3, -10, 100, 1});
+  RobustBranchAndBound one(s.problem, s.weightings, true);
+  ParallelBranchAndBound many(one.rankedProblem(), s.weightings, s.problem.scenarioCount, true, 4);
+  StopWatch unlimited(0, nullptr, 0);
+  ASSERT_TRUE(many.search(s.all.data(), s.baseSums.data(), 0, unlimited).complete);
+  EXPECT_EQ(many.bestValue(), 1378);
+  std::vector<std::int32_t> set = many.bestSet();
+  std::sort(set.begin(), set.end());
+  EXPECT_EQ(set, (std::vector<std::int32_t>{0,  1,  3,  9,  10, 12, 14, 17, 21, 27, 28, 31, 35,
+                                            40, 44, 45, 54, 56, 57, 59, 60, 64, 73, 74, 86, 91}));
+}
+
 TEST(ParallelBranchAndBound, AResumedSearchFindsTheOptimum) {
   const Search s({200, 8000, 6, 1, 100, 6});
   RobustBranchAndBound one(s.problem, s.weightings, false);
@@ -161,6 +178,34 @@ TEST(ParallelBranchAndBound, AResumedSearchFindsTheOptimum) {
   if (many.found()) best = many.bestValue();
   EXPECT_EQ(best, one.bestValue());
   EXPECT_TRUE(many.resume(best, unlimited).complete);
+}
+
+TEST(ParallelBranchAndBound, AStopBeforeARoundCountsTheBranchesNoThreadHasStarted) {
+  // A stop that lands after the branches are handed out and before any thread
+  // takes one: they wait unstarted, and the bound must cover them. Resumed,
+  // the search loses none of them.
+  const Search s({100, 600, 4, -10, 100, 5});
+  RobustBranchAndBound one(s.problem, s.weightings, true);
+  StopWatch unlimited(0, nullptr, 0);
+  ASSERT_TRUE(one.search(s.all.data(), s.baseSums.data(), 0, false, unlimited).complete);
+  for (const std::int32_t threads : {2, 3}) {
+    for (const std::uint64_t stopRound : {1u, 2u, 3u}) {
+      SCOPED_TRACE(std::to_string(threads) + " threads, stopped before round " +
+                   std::to_string(stopRound));
+      ParallelBranchAndBound many(one.rankedProblem(), s.weightings, s.problem.scenarioCount, true,
+                                  threads);
+      many.stopBeforeRound([stopRound](std::uint64_t round) { return round == stopRound; });
+      const auto stopped = many.search(s.all.data(), s.baseSums.data(), 0, unlimited);
+      ASSERT_FALSE(stopped.complete);
+      EXPECT_GE(stopped.bound, one.bestValue());
+      EXPECT_GE(many.openBound(), one.bestValue());
+      std::int64_t best = many.found() ? many.bestValue() : 0;
+      many.stopBeforeRound({});
+      ASSERT_TRUE(many.resume(best, unlimited).complete);
+      if (many.found()) best = many.bestValue();
+      EXPECT_EQ(best, one.bestValue());
+    }
+  }
 }
 
 }  // namespace

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <string>
 
 #include "exact/brute_force.h"
 #include "model/random_instance.h"
@@ -78,6 +79,43 @@ TEST(SpectralBound, IsTightOnCompleteGraphsAndNearlySoOnOthers) {
   }
   const Graph empty = testing::graphFromText("0 0 1");
   EXPECT_EQ(spectralWeightBound(makeRobustProblem(empty, {}), {}, 0.01), 0);
+}
+
+TEST(SpectralBound, TheRobustBoundCountsTheFixedVertices) {
+  // Random graphs of several scenarios, each with one more vertex, isolated and
+  // heavy in every scenario, which the problem fixes: the bound of the set of
+  // the remaining vertices alone would fall far below the optimum.
+  const InstanceShape shapes[] = {{14, 20, 3, 1, 50, 1}, {16, 40, 2, -10, 60, 2}};
+  for (const InstanceShape& shape : shapes) {
+    SCOPED_TRACE(std::to_string(shape.vertexCount) + " vertices");
+    const Graph random = testing::graphFromText(randomInstanceText(shape));
+    std::string edges;
+    std::int32_t edgeCount = 0;
+    for (std::int32_t u = 0; u < random.vertexCount; ++u) {
+      for (std::int32_t v = u + 1; v < random.vertexCount; ++v) {
+        if (!random.adjacency.test(u, v)) continue;
+        edges += " e " + std::to_string(u) + " " + std::to_string(v);
+        ++edgeCount;
+      }
+    }
+    std::string text = std::to_string(random.vertexCount + 1) + " " + std::to_string(edgeCount) +
+                       " " + std::to_string(random.scenarioCount) + edges;
+    for (const auto& row : random.scenarioWeights) {
+      for (const std::int32_t w : row) text += " " + std::to_string(w);
+      text += " 100000";
+    }
+    const Graph graph = testing::graphFromText(text);
+    const RobustProblem problem = makeRobustProblem(graph, {});
+    ASSERT_FALSE(problem.fixedVertices.empty());
+    ASSERT_EQ(problem.fixedVertices.back(), graph.vertexCount - 1);
+    const std::int64_t optimum = testing::bruteForce(graph, testing::allScenarios(graph)).optimum;
+    for (const double seconds : {0.0, 0.01}) {
+      SCOPED_TRACE(std::to_string(seconds) + " s");
+      const auto bound = spectralRobustBound(problem, seconds);
+      ASSERT_TRUE(bound.has_value());
+      EXPECT_GE(*bound, optimum);
+    }
+  }
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include "formats/edge_list.h"
 #include "formats/metis.h"
 #include "formats/weight_rows.h"
+#include "model/graph.h"
 #include "model/input_error.h"
 
 namespace robust_mis {
@@ -190,8 +191,19 @@ TEST(WeightRowsReader, ReadsRowsOfTheGraphsLengthAndNamesTheFaultOfOthers) {
     std::optional<std::int32_t> vertexCount;
     std::string error;
     std::vector<std::vector<std::int32_t>> rows = {};
-  } cases[] = {
+  };
+  // `count` rows of the one weight 1.
+  const auto rowsOfOne = [](std::int32_t count) {
+    std::string text;
+    for (std::int32_t s = 0; s < count; ++s) text += "1\n";
+    return text;
+  };
+  const Case cases[] = {
       {"two rows, a blank line, CRLF", "1 2 3\r\n\n-4 5 +6\n", 3, "", {{1, 2, 3}, {-4, 5, 6}}},
+      {"as many rows as scenarios supported", rowsOfOne(kMaxScenarioCount), 1, "",
+       std::vector<std::vector<std::int32_t>>(kMaxScenarioCount, {1})},
+      {"one row more", rowsOfOne(kMaxScenarioCount + 1), 1,
+       "w:65537: more than 65536 weight rows, the largest scenario count supported"},
       {"the first row sets the count", "1 2\n3 4\n", std::nullopt, "", {{1, 2}, {3, 4}}},
       {"no vertices, no rows", "", 0, "", {{}}},
       {"no row", "\n\n", 3, "w: the file holds no weight row"},

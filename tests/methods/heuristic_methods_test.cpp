@@ -18,6 +18,7 @@
 #include "model/random_instance.h"
 #include "model/robust_value.h"
 #include "population/seed_population.h"
+#include "search/selection.h"
 #include "test_support.h"
 
 namespace robust_mis {
@@ -162,6 +163,98 @@ TEST(HeuristicMethods, AStopBeforeTheRunEndsItInItsSetUpWithAValidSet) {
       expectValidBest(graph, result);
     }
   }
+}
+
+TEST(TabuMethod, RestartsOnceItsSearchHasGoneRestartAfterIterationsWithoutABetterSet) {
+  // On an edge the heavier end is the best set, met by every search at its
+  // start or its first iteration (a swap) and never bettered: each search has
+  // its last better set at iteration 0 and restarts after iteration R, R + 1
+  // iterations in.
+  const Graph graph = testing::graphFromText("2 1 1 e 0 1  5 3");
+  for (const std::int64_t restartAfter : {1, 10}) {
+    SCOPED_TRACE("restart after " + std::to_string(restartAfter));
+    TabuMethodOptions options;
+    options.iterations = 100;
+    options.restartAfter = restartAfter;
+    const MethodResult unwatched = runTabuMethod(graph, seedsOf(graph), options);
+    std::vector<std::int64_t> restarts;
+    options.onRestart = [&restarts](std::int64_t iterations) { restarts.push_back(iterations); };
+    const MethodResult result = runTabuMethod(graph, seedsOf(graph), options);
+    EXPECT_EQ(result.best.vertices, unwatched.best.vertices);
+    EXPECT_EQ(result.evaluations, unwatched.evaluations);
+    EXPECT_EQ(result.best.vertices, VertexList{0});
+    std::vector<std::int64_t> expected;
+    for (std::int64_t at = restartAfter + 1; at < options.iterations; at += restartAfter + 1) {
+      expected.push_back(at);
+    }
+    EXPECT_EQ(restarts, expected);
+  }
+}
+
+TEST(TabuMethod, StartsFromTheBestSeedMemberUnlessTheEmptySetIsBetter) {
+  // Members valued 0, as the empty set is (weights that cancel out), and
+  // below it: the first member of highest value is the start, and with no
+  // iteration the best, unless the empty set is strictly better.
+  const Graph graph = testing::graphFromText("3 1 2 e 0 1  4 -9 -4  -4 -9 4");
+  const struct {
+    const char* name;
+    Population seeds;
+    VertexList start;
+  } cases[] = {
+      {"a member as good as the empty set", {{1}, {0, 2}, {2}}, {0, 2}},
+      {"members worse than the empty set", {{1}, {0}}, {}},
+      {"no member", {}, {}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TabuMethodOptions options;
+    options.iterations = 0;
+    const MethodResult result = runTabuMethod(graph, c.seeds, options);
+    EXPECT_EQ(result.best.vertices, c.start);
+    EXPECT_EQ(result.best.value, robustValue(graph, c.start));
+  }
+}
+
+TEST(MemeticSearch, ARebuildKeepsTheFirstBestMemberAndAChildTakesOnlyAWorseMembersPlace) {
+  const Graph graph = testing::graphFromText(randomInstanceText({40, 200, 3, 1, 30, 12}));
+  MemeticOptions options;
+  options.generations = 400;
+  options.localSearchRounds = 0;
+  options.restartAfter = 5;
+  seedRandomDraw(9);
+  const MethodResult unwatched = runMemeticSearch(graph, seedsOf(graph), options);
+
+  Population members;
+  std::vector<std::int32_t> values;
+  std::size_t rebuilds = 0;
+  std::size_t placed = 0;
+  options.onPopulation = [&](const MemeticPopulation& now) {
+    SCOPED_TRACE("generation " + std::to_string(now.generation));
+    ASSERT_EQ(now.members->size(), now.values->size());
+    for (std::size_t i = 0; i < now.members->size(); ++i) {
+      EXPECT_EQ((*now.values)[i], robustValue(graph, (*now.members)[i])) << i;
+    }
+    if (now.change == MemeticPopulation::Change::kRebuilt) {
+      ++rebuilds;
+      const auto kept = static_cast<std::size_t>(firstBestPosition(values));
+      EXPECT_EQ((*now.members)[kept], members[kept]);
+    } else if (now.change == MemeticPopulation::Change::kPlaced) {
+      ++placed;
+      const auto at = static_cast<std::size_t>(now.position);
+      EXPECT_GT((*now.values)[at], values[at]);
+      for (std::size_t i = 0; i < members.size(); ++i) {
+        if (i != at) EXPECT_EQ((*now.members)[i], members[i]) << i;
+      }
+    }
+    members = *now.members;
+    values = *now.values;
+  };
+  seedRandomDraw(9);
+  const MethodResult result = runMemeticSearch(graph, seedsOf(graph), options);
+  EXPECT_EQ(result.best.vertices, unwatched.best.vertices);
+  EXPECT_EQ(result.evaluations, unwatched.evaluations);
+  EXPECT_GT(rebuilds, 2u);
+  EXPECT_GT(placed, 2u);
 }
 
 }  // namespace
