@@ -121,7 +121,12 @@ ClaimedSet readSolutionFile(const std::vector<std::string>& lines, const std::st
       if (tokens[0] != "#" || tokens.size() < 2) continue;
       const std::string& key = tokens[1];
       if (key != "value" && key != "instance_sha256" && key != "vertex_base") {
-        if (key == "instance" && tokens.size() == 3) set.instanceName = tokens[2];
+        if (key == "instance" && tokens.size() > 2) {
+          // The rest of the line: a path may hold blanks.
+          const std::string& line = lines[i];
+          const std::size_t from = line.find_first_not_of(" \t", line.find("instance") + 8);
+          set.instanceName = line.substr(from, line.find_last_not_of(" \t") + 1 - from);
+        }
         continue;
       }
       if (tokens.size() != 3) {

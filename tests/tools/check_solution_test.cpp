@@ -81,10 +81,11 @@ TEST(CheckSolutionTool, GivesEachFileItsVerdict) {
        "solution.txt:1: expected the value alone on the line (a solution file starts with \"# "
        "robust-mis solution\"; a bare list of vertices needs --list)"},
       {"header naming another instance",
-       header + "# value 6\n# instance other.txt\n" + "# instance_sha256 0123abcd\n0\n2\n", 1, "",
+       // A path of the header may hold blanks.
+       header + "# value 6\n# instance my other.txt \n# instance_sha256 0123abcd\n0\n2\n", 1, "",
        "check-solution: " + dir.path() +
-           "/solution.txt:4: the solution is for the instance with SHA-256 0123abcd (other.txt), "
-           "but " +
+           "/solution.txt:4: the solution is for the instance with SHA-256 0123abcd "
+           "(my other.txt), but " +
            instance + " has SHA-256 " + sha256 + "\n"},
       {"header numbering from 1", header + "# value 6\n# vertex_base 1\n1\n3\n", 1, "",
        "solution.txt:3: the file numbers the vertices from 1, but " + instance +
