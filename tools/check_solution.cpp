@@ -17,6 +17,7 @@
 
 #include "app/command_line.h"
 #include "app/decimal_number.h"
+#include "app/file_digest.h"
 #include "app/output_file.h"
 #include "model/graph.h"
 #include "model/input_error.h"
@@ -26,14 +27,35 @@ namespace {
 
 using robust_mis::InputError;
 
-// The set as the file gives it, in file order, and the value the file claims
-// for it.
+// A vertex as the file lists it: its number in the instance's numbering and
+// where it stands, for the messages.
+struct ListedVertex {
+  std::int64_t number = 0;
+  long line = 0;
+  std::size_t item = 0;         // from 1
+  std::size_t itemsOnLine = 0;  // the line's vertices
+};
+
+// A header line of a solution file and what it says.
+template <class T>
+struct HeaderField {
+  long line = 0;
+  T value{};
+};
+
+// The set as the file gives it, in file order, the value the file claims for
+// it (none for a bare list), and what a solution file's header says of the
+// instance.
 struct ClaimedSet {
-  std::vector<std::int64_t> vertices;
-  std::int64_t value = 0;
+  std::vector<ListedVertex> vertices;
+  std::optional<std::int64_t> value;
+  std::optional<HeaderField<std::string>> instanceSha256;
+  std::optional<std::string> instanceName;
+  std::optional<HeaderField<std::int64_t>> vertexBase;
 };
 
 constexpr std::string_view kSolutionHeader = "# robust-mis solution";
+constexpr const char* kStandardInput = "standard input";
 
 std::vector<std::string> linesOf(const std::string& text) {
   std::istringstream in(text);
@@ -74,22 +96,56 @@ std::int64_t numberAt(const std::string& token, const std::string& file, long li
   return reading.value;
 }
 
+// The vertices of line `line` (from 1), every item one; an item is named by
+// its place when the line holds several.
+void addVertices(const std::vector<std::string>& tokens, const std::string& file, long line,
+                 std::vector<ListedVertex>& vertices) {
+  for (std::size_t i = 0; i < tokens.size(); ++i) {
+    const std::string what =
+        tokens.size() == 1 ? "a vertex" : "a vertex as item " + std::to_string(i + 1);
+    vertices.push_back({numberAt(tokens[i], file, line, what), line, i + 1, tokens.size()});
+  }
+}
+
 // The solution file: the header line, then "#" comment lines, one of them
-// "# value V", and one vertex per line; blank lines are skipped.
+// "# value V", and one vertex per line; blank lines are skipped. The lines
+// "# instance", "# instance_sha256" and "# vertex_base" are kept for the
+// checks against the instance.
 ClaimedSet readSolutionFile(const std::vector<std::string>& lines, const std::string& file) {
   ClaimedSet set;
-  std::optional<std::int64_t> value;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     const long lineNumber = static_cast<long>(i) + 1;
     const std::vector<std::string> tokens = tokensOf(lines[i]);
     if (tokens.empty()) continue;
     if (tokens[0][0] == '#') {
-      if (tokens[0] != "#" || tokens.size() < 2 || tokens[1] != "value") continue;
-      if (tokens.size() != 3) {
-        throw InputError(file, lineNumber, "expected \"# value V\", with V a whole number");
+      if (tokens[0] != "#" || tokens.size() < 2) continue;
+      const std::string& key = tokens[1];
+      if (key != "value" && key != "instance_sha256" && key != "vertex_base") {
+        if (key == "instance" && tokens.size() > 2) {
+          // The rest of the line: a path may hold blanks.
+          const std::string& line = lines[i];
+          const std::size_t from = line.find_first_not_of(" \t", line.find("instance") + 8);
+          set.instanceName = line.substr(from, line.find_last_not_of(" \t") + 1 - from);
+        }
+        continue;
       }
-      if (value) throw InputError(file, lineNumber, "a second \"# value\" line");
-      value = numberAt(tokens[2], file, lineNumber, "the value");
+      if (tokens.size() != 3) {
+        const char* item = key == "value" ? "V" : key == "vertex_base" ? "B" : "H";
+        throw InputError(file, lineNumber,
+                         "expected \"# " + key + " " + item + "\", one item after the key");
+      }
+      const bool repeated = key == "value"             ? set.value.has_value()
+                            : key == "instance_sha256" ? set.instanceSha256.has_value()
+                                                       : set.vertexBase.has_value();
+      if (repeated) throw InputError(file, lineNumber, "a second \"# " + key + "\" line");
+      if (key == "value") {
+        set.value = numberAt(tokens[2], file, lineNumber, "the value");
+      } else if (key == "instance_sha256") {
+        set.instanceSha256 = HeaderField<std::string>{lineNumber, tokens[2]};
+      } else {
+        set.vertexBase = HeaderField<std::int64_t>{
+            lineNumber, numberAt(tokens[2], file, lineNumber, "the vertex base")};
+      }
       continue;
     }
     if (tokens.size() != 1) {
@@ -97,10 +153,9 @@ ClaimedSet readSolutionFile(const std::vector<std::string>& lines, const std::st
           file, lineNumber,
           "expected one vertex on the line, found " + std::to_string(tokens.size()) + " items");
     }
-    set.vertices.push_back(numberAt(tokens[0], file, lineNumber, "a vertex"));
+    addVertices(tokens, file, lineNumber, set.vertices);
   }
-  if (!value) throw InputError(file, "the file claims no value (no \"# value V\" line)");
-  set.value = *value;
+  if (!set.value) throw InputError(file, "the file claims no value (no \"# value V\" line)");
   return set;
 }
 
@@ -113,31 +168,62 @@ ClaimedSet readPrintedSolution(const std::vector<std::string>& lines, const std:
   if (first.size() != 1) {
     throw InputError(file, 1,
                      "expected the value alone on the line (a solution file starts with \"" +
-                         std::string(kSolutionHeader) + "\")");
+                         std::string(kSolutionHeader) +
+                         "\"; a bare list of vertices needs --list)");
   }
   ClaimedSet set;
   set.value = numberAt(first[0], file, 1, "the value");
-  if (lines.size() > 1) {
-    for (const std::string& token : tokensOf(lines[1])) {
-      set.vertices.push_back(numberAt(token, file, 2, "a vertex"));
-    }
-  }
+  if (lines.size() > 1) addVertices(tokensOf(lines[1]), file, 2, set.vertices);
   for (std::size_t i = 2; i < lines.size(); ++i) {
     const std::vector<std::string> tokens = tokensOf(lines[i]);
     if (!tokens.empty()) {
       throw InputError(file, static_cast<long>(i) + 1,
                        "expected nothing after the line of vertices, found \"" +
-                           robust_mis::shownToken(tokens[0]) + "\"");
+                           robust_mis::shownToken(tokens[0]) +
+                           "\" (a bare list of vertices "
+                           "needs --list)");
     }
   }
   return set;
 }
 
-// Either form the system writes, told apart by the first line.
-ClaimedSet readClaimedSet(const std::string& file) {
-  const std::vector<std::string> lines = linesOf(robust_mis::readTextFile(file));
+// A bare list of vertices (another solver's output): every item of every line
+// a vertex, one a line or several separated by blanks; blank lines are
+// skipped. It claims no value.
+ClaimedSet readBareList(const std::vector<std::string>& lines, const std::string& file) {
+  ClaimedSet set;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    addVertices(tokensOf(lines[i]), file, static_cast<long>(i) + 1, set.vertices);
+  }
+  return set;
+}
+
+// With `bareList` a bare list of vertices; otherwise either form the program
+// writes, told apart by the first line.
+ClaimedSet readClaimedSet(const std::string& text, const std::string& file, bool bareList) {
+  const std::vector<std::string> lines = linesOf(text);
+  if (bareList) return readBareList(lines, file);
   if (!lines.empty() && lines[0] == kSolutionHeader) return readSolutionFile(lines, file);
   return readPrintedSolution(lines, file);
+}
+
+// Where a listed vertex stands: "line 4", or "line 2, item 3" on a line of
+// several.
+std::string placeOf(const ListedVertex& v) {
+  std::string place = "line " + std::to_string(v.line);
+  if (v.itemsOnLine > 1) place += ", item " + std::to_string(v.item);
+  return place;
+}
+
+std::string placesOf(const ListedVertex& a, const ListedVertex& b) {
+  if (a.itemsOnLine == 1 && b.itemsOnLine == 1) {
+    return "lines " + std::to_string(a.line) + " and " + std::to_string(b.line);
+  }
+  if (a.line == b.line) {
+    return "line " + std::to_string(a.line) + ", items " + std::to_string(a.item) + " and " +
+           std::to_string(b.item);
+  }
+  return placeOf(a) + "; " + placeOf(b);
 }
 
 // Why the list is not an independent set of the graph, or "" when it is: the
@@ -145,38 +231,77 @@ ClaimedSet readClaimedSet(const std::string& file) {
 // adjacent pair (the earliest listed vertex adjacent to one listed before it,
 // with the first such one). A record joining a vertex to itself bars nothing,
 // as everywhere in the system: only pairs of distinct vertices are tested.
-std::string firstFault(const robust_mis::Graph& graph, const std::vector<std::int64_t>& vertices) {
+// Vertices are shown as the file gives them, numbered from the graph's base.
+std::string firstFault(const robust_mis::Graph& graph, const std::vector<ListedVertex>& vertices) {
   const std::int64_t n = graph.vertexCount;
-  for (const std::int64_t v : vertices) {
-    if (v < 0 || v >= n) {
-      return "vertex " + std::to_string(v) + " is outside " +
+  const std::int64_t base = graph.vertexBase;
+  const auto index = [base](const ListedVertex& v) {
+    return static_cast<std::size_t>(v.number - base);
+  };
+  for (const ListedVertex& v : vertices) {
+    if (v.number < base || v.number >= n + base) {
+      return "vertex " + std::to_string(v.number) + " is outside " +
              (n == 0 ? std::string("the instance, which has no vertices")
-                     : "0.." + std::to_string(n - 1));
+                     : std::to_string(base) + ".." + std::to_string(n - 1 + base)) +
+             " (" + placeOf(v) + ")";
     }
   }
-  std::vector<char> listed(static_cast<std::size_t>(n), 0);
-  for (const std::int64_t v : vertices) {
-    if (listed[static_cast<std::size_t>(v)] != 0) {
-      return "vertex " + std::to_string(v) + " is listed twice";
+  // The first listing of each vertex, by its place in the list.
+  std::vector<std::size_t> first(static_cast<std::size_t>(n), vertices.size());
+  for (std::size_t j = 0; j < vertices.size(); ++j) {
+    std::size_t& seen = first[index(vertices[j])];
+    if (seen != vertices.size()) {
+      return "vertex " + std::to_string(vertices[j].number) + " is listed twice (" +
+             placesOf(vertices[seen], vertices[j]) + ")";
     }
-    listed[static_cast<std::size_t>(v)] = 1;
+    seen = j;
   }
   // Row v against the vertices before it: one row at a time stays in cache.
   for (std::size_t j = 0; j < vertices.size(); ++j) {
-    const auto v = static_cast<std::int32_t>(vertices[j]);
+    const auto v = static_cast<std::int32_t>(index(vertices[j]));
     for (std::size_t i = 0; i < j; ++i) {
-      const auto u = static_cast<std::int32_t>(vertices[i]);
+      const auto u = static_cast<std::int32_t>(index(vertices[i]));
       if (graph.adjacency.test(v, u)) {
-        return "vertices " + std::to_string(u) + " and " + std::to_string(v) + " are adjacent";
+        return "vertices " + std::to_string(vertices[i].number) + " and " +
+               std::to_string(vertices[j].number) + " are adjacent (" +
+               placesOf(vertices[i], vertices[j]) + ")";
       }
     }
   }
   return "";
 }
 
+// A solution file's header against the instance: the SHA-256 of the instance
+// file and the numbering must be the instance's own.
+void checkHeader(const ClaimedSet& set, const robust_mis::Graph& graph, const std::string& instance,
+                 const std::string& shownSolution) {
+  if (set.instanceSha256) {
+    const std::string actual = robust_mis::fileSha256(instance);
+    if (set.instanceSha256->value != actual) {
+      throw InputError(shownSolution, set.instanceSha256->line,
+                       "the solution is for the instance with SHA-256 " +
+                           set.instanceSha256->value +
+                           (set.instanceName ? " (" + *set.instanceName + ")" : std::string()) +
+                           ", but " + instance + " has SHA-256 " + actual);
+    }
+  }
+  if (set.vertexBase && set.vertexBase->value != graph.vertexBase) {
+    throw InputError(shownSolution, set.vertexBase->line,
+                     "the file numbers the vertices from " + std::to_string(set.vertexBase->value) +
+                         ", but " + instance + " numbers them from " +
+                         std::to_string(graph.vertexBase));
+  }
+}
+
 // The report on standard output; returns the exit status, 0 for a valid set.
-int check(const robust_mis::Graph& graph, const std::string& solution) {
-  const ClaimedSet set = readClaimedSet(solution);
+// SOLUTION "-" is standard input.
+int check(const robust_mis::Graph& graph, const std::string& instance, const std::string& solution,
+          bool bareList) {
+  const bool standardInput = solution == "-";
+  const std::string shown = standardInput ? kStandardInput : solution;
+  const ClaimedSet set = readClaimedSet(
+      robust_mis::readTextFile(standardInput ? "/dev/stdin" : solution), shown, bareList);
+  checkHeader(set, graph, instance, shown);
   std::ostringstream out;
   out << "vertices: " << set.vertices.size() << '\n';
   // The instance format lets a record join a vertex to itself; the system
@@ -190,7 +315,7 @@ int check(const robust_mis::Graph& graph, const std::string& solution) {
   }
   if (selfJoined > 0) {
     out << "note: the instance joins " << selfJoined << " vertex" << (selfJoined == 1 ? "" : "es")
-        << " to itself (the first: " << firstSelfJoined
+        << " to itself (the first: " << firstSelfJoined + graph.vertexBase
         << "); such a record bars no vertex from a set\n";
   }
   int status = 1;
@@ -200,7 +325,9 @@ int check(const robust_mis::Graph& graph, const std::string& solution) {
     std::vector<std::int64_t> weights;
     for (const std::vector<std::int32_t>& row : graph.scenarioWeights) {
       std::int64_t sum = 0;
-      for (const std::int64_t v : set.vertices) sum += row[static_cast<std::size_t>(v)];
+      for (const ListedVertex& v : set.vertices) {
+        sum += row[static_cast<std::size_t>(v.number - graph.vertexBase)];
+      }
       weights.push_back(sum);
     }
     // An instance has at least one scenario.
@@ -212,8 +339,8 @@ int check(const robust_mis::Graph& graph, const std::string& solution) {
       if (weights[s] == value) out << ' ' << s;
     }
     out << '\n';
-    if (set.value != value) {
-      out << "invalid: the file claims the value " << set.value << ", the set's value is " << value
+    if (set.value && *set.value != value) {
+      out << "invalid: the file claims the value " << *set.value << ", the set's value is " << value
           << '\n';
     } else {
       out << "valid\n";
@@ -231,19 +358,27 @@ int main(int argc, char** argv) {
   std::string instance;
   robust_mis::GraphInput graphInput;
   std::string solution;
+  bool bareList = false;
   return robust_mis::runCommandLine(
       "check-solution", argc, argv, std::cout, std::cerr,
       [&](CLI::App& app) -> robust_mis::CommandBody {
         app.description(
             "Checks a set of vertices against the instance, sharing no code with the search\n"
-            "or the exact solver beyond the instance reader. SOLUTION is either\n"
+            "or the exact solver beyond the instance reader. SOLUTION (- for standard\n"
+            "input) is either\n"
             "  a solution file (robust-mis --output): the line \"# robust-mis solution\",\n"
-            "    then \"#\" lines, among them \"# value V\" (the others are not checked),\n"
-            "    and one vertex per line; blank lines are skipped;\n"
+            "    then \"#\" lines, among them \"# value V\", and one vertex per line; blank\n"
+            "    lines are skipped. \"# instance_sha256 H\" must be the SHA-256 of INSTANCE\n"
+            "    and \"# vertex_base B\" its numbering, where the file has them; the other\n"
+            "    \"#\" lines are not checked;\n"
             "  or the output of robust-mis --print-solution: the value on the first line,\n"
             "    the vertices on the second, separated by blanks (empty or missing for\n"
-            "    the empty set), then nothing but blank lines.\n"
-            "The vertices may come in any order. /dev/stdin reads a pipe.\n"
+            "    the empty set), then nothing but blank lines;\n"
+            "  or, with --list, a bare list of vertices (another solver's output): one a\n"
+            "    line or separated by blanks, nothing else; it claims no value.\n"
+            "Vertices are numbered as the instance file numbers them: from 1 for DIMACS\n"
+            "and METIS, from 0 for the instance format and edge lists. They may come in\n"
+            "any order.\n"
             "Standard output, for a set of N vertices:\n"
             "  vertices: N\n"
             "  independent: yes\n"
@@ -252,25 +387,31 @@ int main(int argc, char** argv) {
             "  binding scenarios: S ... (those whose weight is V, numbered from 0)\n"
             "  valid\n"
             "A set that is no independent set of the instance gets, after the first line,\n"
-            "only \"invalid: \" and the first fault found: \"vertex 300 is outside 0..299\",\n"
-            "else \"vertex 5 is listed twice\", else \"vertices 3 and 17 are adjacent\"\n"
-            "(the earliest listed vertex adjacent to one listed before it, and the first\n"
-            "such one). A set whose value is not the one the file claims ends with\n"
+            "only \"invalid: \" and the first fault found, with where the file lists it:\n"
+            "\"vertex 300 is outside 0..299 (line 9)\", else \"vertex 5 is listed twice\n"
+            "(lines 3 and 8)\", else \"vertices 3 and 17 are adjacent (line 2, items 1 and\n"
+            "4)\" (the earliest listed vertex adjacent to one listed before it, and the\n"
+            "first such one). A set whose value is not the one the file claims ends with\n"
             "\"invalid: the file claims the value 410, the set's value is 409\" in place\n"
             "of \"valid\". A record joining a vertex to itself does not bar that vertex\n"
             "from a set, as everywhere in the system.\n"
             "Exit status: 0 for a valid set, 1 for an invalid one and for a file that\n"
-            "cannot be read or parsed (nothing on standard output; on standard error\n"
-            "\"check-solution: FILE:LINE: what is wrong\", the line left out where the\n"
-            "fault is the whole file's), 2 for a bad command line.\n");
+            "cannot be read or parsed or whose header names another instance (nothing on\n"
+            "standard output; on standard error \"check-solution: FILE:LINE: what is\n"
+            "wrong\", the line left out where the fault is the whole file's), 2 for a bad\n"
+            "command line.\n");
         robust_mis::addText(app, "INSTANCE", instance, "The instance file")
             ->type_name("")
             ->required();
         robust_mis::addText(app, "SOLUTION", solution,
-                            "The solution file, or the program's\n--print-solution output")
+                            "The solution file, the program's --print-solution\n"
+                            "output, or with --list a bare list of vertices;\n- is standard input")
             ->type_name("")
             ->required();
         robust_mis::addGraphInput(app, graphInput);
-        return [&] { return check(graphInput.load(instance), solution); };
+        robust_mis::addFlag(app, "--list", bareList,
+                            "SOLUTION is a bare list of vertices, one a line or\n"
+                            "separated by blanks, in the instance's numbering");
+        return [&] { return check(graphInput.load(instance), instance, solution, bareList); };
       });
 }

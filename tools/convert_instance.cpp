@@ -75,7 +75,9 @@ int main(int argc, char** argv) {
             "             neighbours from 1\n"
             "  edge-list  \"u v\" lines from 0, no weights\n"
             "Edges are written once each, u < v, in ascending order. A file written\n"
-            "and read back gives the same graph and weights.\n");
+            "and read back gives the same graph and weights. Vertex v of a file numbered\n"
+            "from 0 is v + 1 in one numbered from 1; the program and check-solution\n"
+            "number a set as its instance file does.\n");
         app.footer(
             "DIMACS holds one scenario and an edge list none: the weights of such a\n"
             "conversion go to --weights-output, which the program and the tools read\n"

@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
           options.stopFlag = &robust_mis::stopRequest();
           const robust_mis::ExactResult result = robust_mis::solveExact(graph, options);
           robust_mis::writeSolution(std::cout, result.value, result.vertices, printSolution,
-                                    robust_mis::VertexListForm::kBlankTerminated);
+                                    robust_mis::VertexListForm::kBlankTerminated, graph.vertexBase);
           std::cerr << robust_mis::exactStatusLine("solve-exact", result);
           return 0;
         };

@@ -138,7 +138,7 @@ void writeResults(const ProgramOptions& options, RunReport& report, WallClock::t
     finishStandardOutput(out);
   } else {
     writeSolution(out, report.value, report.vertices, options.printSolution,
-                  VertexListForm::kBlankSeparated);
+                  VertexListForm::kBlankSeparated, report.vertexBase);
   }
 }
 

@@ -8,6 +8,13 @@ namespace robust_mis {
 
 namespace {
 
+// The vertices as the user sees them: numbered from the instance's base.
+VertexList shownVertices(const RunReport& report) {
+  VertexList shown = report.vertices;
+  for (std::int32_t& v : shown) v += report.vertexBase;
+  return shown;
+}
+
 template <class T>
 nlohmann::json orNull(const std::optional<T>& value) {
   return value ? nlohmann::json(*value) : nlohmann::json(nullptr);
@@ -33,6 +40,7 @@ void describeSet(const Graph& graph, VertexList vertices, RunReport& report) {
     }
   }
   report.vertices = std::move(vertices);
+  report.vertexBase = graph.vertexBase;
 }
 
 std::string runRecordLine(const RunReport& report) {
@@ -56,7 +64,8 @@ std::string runRecordLine(const RunReport& report) {
   record["threads"] = orNull(report.threads);
   record["status"] = report.status;
   record["value"] = report.value;
-  record["vertices"] = report.vertices;
+  record["vertex_base"] = report.vertexBase;
+  record["vertices"] = shownVertices(report);
   record["scenario_weights"] = report.scenarioWeights;
   record["binding_scenarios"] = report.bindingScenarios;
   record["bound"] = orNull(report.bound);
@@ -82,8 +91,9 @@ std::string solutionFileText(const RunReport& report) {
   text << "# robust-mis solution\n# value " << report.value << "\n# weights";
   for (const std::int64_t weight : report.scenarioWeights) text << ' ' << weight;
   text << "\n# instance " << report.instance << "\n# instance_sha256 " << report.instanceSha256
-       << "\n# method " << report.method << "\n# seed " << report.seed << '\n';
-  for (const std::int32_t v : report.vertices) text << v << '\n';
+       << "\n# method " << report.method << "\n# seed " << report.seed << "\n# vertex_base "
+       << report.vertexBase << '\n';
+  for (const std::int32_t v : shownVertices(report)) text << v << '\n';
   return text.str();
 }
 

@@ -37,7 +37,10 @@ struct RunReport {
   // "node limit".
   std::string status;
   std::int64_t value = 0;
-  VertexList vertices;  // increasing
+  VertexList vertices;  // increasing, numbered from 0 as inside the system
+  // The number the instance's file gives its first vertex (Graph::vertexBase):
+  // the record and the solution file number the vertices from it.
+  std::int32_t vertexBase = 0;
   // The set's weight in every scenario (64-bit sums), and the scenarios whose
   // weight equals the value, increasing.
   std::vector<std::int64_t> scenarioWeights;
@@ -65,17 +68,19 @@ struct RunReport {
 };
 
 // Fills the result part of `report`: the vertices (sorted), their weight in
-// every scenario of `graph`, the binding scenarios, and `value` from
-// those weights (the smallest; 0 for an empty set).
+// every scenario of `graph`, the binding scenarios, `value` from those
+// weights (the smallest; 0 for an empty set), and the graph's vertex base.
 void describeSet(const Graph& graph, VertexList vertices, RunReport& report);
 
 // The report as one line of JSON (no line end): the run record. Every field is
-// always there; those that do not apply to the method are null.
+// always there; those that do not apply to the method are null. "vertices"
+// are numbered from "vertex_base", the instance file's numbering.
 std::string runRecordLine(const RunReport& report);
 
 // The solution file: a comment header (the value, the weight in every
-// scenario, the instance's path and SHA-256, the method and the seed), then one
-// vertex per line:
+// scenario, the instance's path and SHA-256, the method, the seed and the
+// number of the first vertex), then one vertex per line, in the instance
+// file's numbering:
 //   # robust-mis solution
 //   # value 409
 //   # weights 409 415 ...
@@ -83,6 +88,7 @@ std::string runRecordLine(const RunReport& report);
 //   # instance_sha256 3f5c...
 //   # method ea
 //   # seed 1
+//   # vertex_base 0
 //   12
 //   ...
 std::string solutionFileText(const RunReport& report);

@@ -8,13 +8,13 @@
 namespace robust_mis {
 
 void writeSolution(std::ostream& out, std::int64_t value, VertexList vertices, bool printVertices,
-                   VertexListForm form) {
+                   VertexListForm form, std::int32_t vertexBase) {
   out << value << '\n';
   if (printVertices) {
     std::sort(vertices.begin(), vertices.end());
     for (std::size_t i = 0; i < vertices.size(); ++i) {
       if (form == VertexListForm::kBlankSeparated && i != 0) out << ' ';
-      out << vertices[i];
+      out << vertices[i] + vertexBase;
       if (form == VertexListForm::kBlankTerminated) out << ' ';
     }
     out << '\n';

@@ -15,9 +15,11 @@ enum class VertexListForm {
 
 // Writes the result of a run on `out`: the value on one line and, when
 // `printVertices`, the vertices in increasing order on a second line (the
-// order the search or the solver holds them in is not shown). Throws
-// std::runtime_error when standard output does not take it all.
+// order the search or the solver holds them in is not shown), numbered from
+// `vertexBase`, the instance file's numbering (Graph::vertexBase), where
+// `vertices` are numbered from 0. Throws std::runtime_error when standard
+// output does not take it all.
 void writeSolution(std::ostream& out, std::int64_t value, VertexList vertices, bool printVertices,
-                   VertexListForm form);
+                   VertexListForm form, std::int32_t vertexBase);
 
 }  // namespace robust_mis

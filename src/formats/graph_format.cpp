@@ -48,6 +48,10 @@ GraphFormat graphFormatOf(const std::string& fileName) {
   return GraphFormat::kInstance;
 }
 
+std::int32_t vertexBaseOf(GraphFormat format) {
+  return format == GraphFormat::kDimacs || format == GraphFormat::kMetis ? 1 : 0;
+}
+
 GraphParts readGraphParts(std::string_view text, GraphFormat format, const std::string& fileName) {
   switch (format) {
     case GraphFormat::kDimacs:
@@ -94,7 +98,9 @@ Graph readGraph(const std::string& fileName, GraphFormat format, const std::stri
     }
     parts.vertexCount = rowLength;
   }
-  return assembleGraph(parts, fileName);
+  Graph graph = assembleGraph(parts, fileName);
+  graph.vertexBase = vertexBaseOf(format);
+  return graph;
 }
 
 }  // namespace robust_mis

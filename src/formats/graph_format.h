@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -24,6 +25,11 @@ std::optional<GraphFormat> graphFormatNamed(std::string_view name);
 // name (.txt among them) the instance format.
 GraphFormat graphFormatOf(const std::string& fileName);
 
+// The number a file in `format` gives its first vertex: 1 for DIMACS and
+// METIS, 0 for the instance format and edge lists. Sets shown to the user and
+// read from the user for such an instance are numbered the same way.
+std::int32_t vertexBaseOf(GraphFormat format);
+
 // The parts of a graph file's text in one of the graph formats (not the
 // instance format); errors as readDimacs, readMetis and readEdgeList say.
 GraphParts readGraphParts(std::string_view text, GraphFormat format, const std::string& fileName);
@@ -35,7 +41,7 @@ GraphParts readGraphParts(std::string_view text, GraphFormat format, const std::
 // and the fault: the graph file's or the weights file's, a graph file that
 // holds no weights when no weights file is named, an edge list naming a
 // vertex beyond the weight rows, weights beyond the instance reader's 32-bit
-// limit.
+// limit. The graph's vertexBase is the format's (vertexBaseOf).
 Graph readGraph(const std::string& fileName, GraphFormat format, const std::string& weightsFile);
 
 }  // namespace robust_mis

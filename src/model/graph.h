@@ -58,6 +58,11 @@ class Graph {
   std::int32_t vertexCount = 0;
   std::int32_t edgeCount = 0;
   std::int32_t scenarioCount = 0;
+  // The number the instance's file gives its first vertex: 0 for the instance
+  // format and edge lists, 1 for DIMACS and METIS (see vertexBaseOf). Inside
+  // the system vertices are always numbered from 0; what shows a set to the
+  // user or reads one from the user adds or takes away this base.
+  std::int32_t vertexBase = 0;
   AdjacencyMatrix adjacency;
   // scenarioWeights[s][v]: the weight of vertex v in scenario s.
   std::vector<std::vector<std::int32_t>> scenarioWeights;

@@ -95,6 +95,7 @@ TEST(RunRecord, OfAFixedSearchRunFieldByField) {
   EXPECT_EQ(record["fill"], true);
   EXPECT_TRUE(record["time_limit"].is_null());
   EXPECT_EQ(record["status"], "complete");
+  EXPECT_EQ(record["vertex_base"], 0);
   EXPECT_TRUE(record["bound"].is_null());
   EXPECT_TRUE(record["gap"].is_null());
   EXPECT_TRUE(record["sum_bound"].is_null());

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
 
 #include "formats/dimacs.h"
@@ -31,17 +32,19 @@ TEST(GraphFormatRoundTrip, EveryFormatGivesBackTheSameGraphAndWeights) {
     const std::string weights = dir.write("w.txt", weightRowsText(parts.scenarioWeights));
 
     // Each format's text read back by its reader; the weights, where the
-    // format does not hold them all, from the weights file.
+    // format does not hold them all, from the weights file. The graph keeps
+    // the number its file gives the first vertex, for the sets shown to users.
     struct Written {
       const char* file;
       std::string text;
       bool weightsInside;
+      std::int32_t vertexBase;
     } written[] = {
-        {"g.graph", metisText(parts), true},
-        {"g.clq", dimacsText(parts, shape.scenarioCount == 1), shape.scenarioCount == 1},
-        {"g.dimacs", dimacsText(parts, false), false},
-        {"g.edges", edgeListText(parts), false},
-        {"g.txt", text, true},
+        {"g.graph", metisText(parts), true, 1},
+        {"g.clq", dimacsText(parts, shape.scenarioCount == 1), shape.scenarioCount == 1, 1},
+        {"g.dimacs", dimacsText(parts, false), false, 1},
+        {"g.edges", edgeListText(parts), false, 0},
+        {"g.txt", text, true, 0},
     };
     for (const Written& w : written) {
       SCOPED_TRACE(w.file);
@@ -52,6 +55,7 @@ TEST(GraphFormatRoundTrip, EveryFormatGivesBackTheSameGraphAndWeights) {
       EXPECT_EQ(back.edges, parts.edges);
       EXPECT_EQ(back.scenarioWeights, parts.scenarioWeights);
       EXPECT_EQ(graph.degree, Graph::fromText(text, "g.txt").degree);
+      EXPECT_EQ(graph.vertexBase, w.vertexBase);
       EXPECT_EQ(instanceText(back.vertexCount, back.edges, back.scenarioWeights), text);
     }
   }

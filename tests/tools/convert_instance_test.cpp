@@ -41,8 +41,9 @@ TEST(GraphFormatCommand, ADimacsGraphGivesItsKnownOptimumThroughExact) {
     SCOPED_TRACE(command);
     const auto result = runCommand(command);
     EXPECT_EQ(result.status, 0) << result.err;
-    EXPECT_EQ(result.out.substr(0, result.out.find(' ')), "24\n1");
-    EXPECT_NE(result.out.find("1 4 7 8"), std::string::npos) << result.out;
+    EXPECT_EQ(result.out.substr(0, result.out.find(' ')), "24\n2");
+    // In the file's numbering, from 1.
+    EXPECT_NE(result.out.find("2 5 8 9"), std::string::npos) << result.out;
   }
   // Two scenarios from a weights file, the second reversing the first.
   const std::string weights = dir.write("w.txt", "1 2 3 4 5 6 7 8 9 10\n10 9 8 7 6 5 4 3 2 1\n");
@@ -118,7 +119,7 @@ TEST(GraphFormatCommand, EveryProgramTakesTheFormatAndNamesTheFileOfAFault) {
               std::string::npos)
         << unknown.err;
   }
-  const std::string solution = dir.write("s.txt", "24\n1 4 7 8\n");
+  const std::string solution = dir.write("s.txt", "24\n2 5 8 9\n");
   const auto checked = runCommand(std::string(ROBUST_MIS_CHECK_SOLUTION) + " " +
                                   dir.write("p.dimacs", kPetersen) + " " + solution);
   EXPECT_EQ(checked.status, 0) << checked.err;
