@@ -143,6 +143,8 @@ def convergence_plot(directory: Path, instance: str, rows: pd.DataFrame) -> Plot
         # drop as later, lower runs join it)
         last = max(float(t["seconds"].max()) for t in ts)
         shown = ~np.any(np.isnan(curves), axis=0) & (grid <= last * 1.0001)
+        if not shown.any():  # every run ended before the grid's first time
+            continue
         low, mid, high = (np.full(len(grid), np.nan) for _ in range(3))
         low[shown], mid[shown], high[shown] = np.nanpercentile(
             curves[:, shown], [25, 50, 75], axis=0
