@@ -10,7 +10,9 @@ instance_file, project_version, project_commit). The record is the program's
 `--json` record with those fields, the configuration's `args`, the host, `outcome` (`ok` or `failed`),
 `error`, `exit_status` and `trace_csv` (the trace's text) added. A run that exits
 with another status, prints no record, is killed or outlives its time limit by
-more than the grace is a failed record with its error. When the worker itself is
+more than the grace (never, without a time limit) is a failed record with its
+error: the first line of its standard error, kept whole (up to 64 KiB) in `stderr`.
+The time limit goes to the program in its number grammar (seconds_text). When the worker itself is
 stopped (SIGTERM, SIGINT, SIGHUP), it stops the program and prints nothing: the
 run was in flight and runs again when the campaign is resumed.
 """
