@@ -362,6 +362,30 @@ def test_errors_a_user_can_act_on(small: Path, program: Path, tmp_path: Path) ->
             f"robust-mis-campaign: {message}\n",
         )
     assert not out.exists()
+    # --ssh --transfer copies an instance and its companion only
+    weights_file(small.parent / "w1.txt", 1)
+    small.write_text(
+        CAMPAIGN.replace(
+            '"--budget", "300"', '"--budget", "300", "--weights", "w1.txt"'
+        )
+    )
+    result = run_tool(
+        "run",
+        small,
+        "--out",
+        out,
+        "--program",
+        program,
+        "--ssh",
+        "nohost",
+        "--transfer",
+    )
+    assert (result.returncode, result.stderr) == (
+        1,
+        f"robust-mis-campaign: {small}: configs.ea.args: --ssh --transfer copies only the instance and its companion; "
+        "a --weights or --solutions file needs a shared file system (--ssh without --transfer)\n",
+    )
+    assert not out.exists()
 
 
 def test_the_preflight_check_refuses_a_configuration_that_needs_a_missing_companion(
