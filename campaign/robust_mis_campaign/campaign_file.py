@@ -94,7 +94,11 @@ class Config:
     @property
     def needs_companion(self) -> bool:
         """Whether its runs read the companion file beside the instance, and fail without it."""
-        return self.method != "exact" and self.solutions is None and not self.without_companion
+        return (
+            self.method != "exact"
+            and self.solutions is None
+            and not self.without_companion
+        )
 
 
 @dataclass(frozen=True)
@@ -125,7 +129,9 @@ class Campaign:
     time_limit: float
     instances: tuple[Instance, ...]
     configs: tuple[Config, ...]
-    best_known: dict[str, BestKnown] = field(default_factory=dict)  # by instance SHA-256
+    best_known: dict[str, BestKnown] = field(
+        default_factory=dict
+    )  # by instance SHA-256
 
 
 def file_sha256(path: Path) -> str:
@@ -157,8 +163,15 @@ def _fail(file: Path, key: str, what: str) -> CampaignError:
 
 def _time_limit(file: Path, key: str, value: object) -> float:
     """Seconds per run; 0 and inf both mean no limit and read as 0."""
-    if isinstance(value, bool) or not isinstance(value, (int, float)) or value != value or value < 0:
-        raise _fail(file, key, f"{value!r} is not a number of seconds (0 or inf: no limit)")
+    if (
+        isinstance(value, bool)
+        or not isinstance(value, (int, float))
+        or value != value
+        or value < 0
+    ):
+        raise _fail(
+            file, key, f"{value!r} is not a number of seconds (0 or inf: no limit)"
+        )
     try:
         seconds = float(value)
     except OverflowError:  # an integer beyond every double: no limit in practice
@@ -174,7 +187,9 @@ def not_utf8(path: Path) -> CampaignError:
         return CampaignError(f"{path}: not UTF-8 text")
     except UnicodeDecodeError as error:
         line = data.count(b"\n", 0, error.start) + 1
-        return CampaignError(f"{path}:{line}: not UTF-8 text (byte {error.start + 1} of the file)")
+        return CampaignError(
+            f"{path}:{line}: not UTF-8 text (byte {error.start + 1} of the file)"
+        )
 
 
 def _option_value(args: tuple[str, ...], option: str) -> str | None:
@@ -209,8 +224,14 @@ def _config(file: Path, name: str, args: tuple[str, ...], time_limit: float) -> 
         name,
         args,
         time_limit,
-        weights=_input_file(file, key, "--weights", weights) if weights is not None else None,
-        solutions=(_input_file(file, key, "--solutions", solutions) if solutions is not None and solutions != "none" else None),
+        weights=_input_file(file, key, "--weights", weights)
+        if weights is not None
+        else None,
+        solutions=(
+            _input_file(file, key, "--solutions", solutions)
+            if solutions is not None and solutions != "none"
+            else None
+        ),
         without_companion=solutions == "none",
         graph_format=_option_value(args, "--format"),
         method=method,
@@ -225,7 +246,11 @@ def _check_args(file: Path, key: str, args: object) -> tuple[str, ...]:
         if option in RESERVED_OPTIONS:
             raise _fail(file, key, f"{option} is set by the campaign itself")
         if option == "--method":
-            method = arg.split("=", 1)[1] if "=" in arg else (args[i + 1] if i + 1 < len(args) else "")
+            method = (
+                arg.split("=", 1)[1]
+                if "=" in arg
+                else (args[i + 1] if i + 1 < len(args) else "")
+            )
             if method not in METHODS:
                 raise _fail(
                     file,
@@ -236,7 +261,11 @@ def _check_args(file: Path, key: str, args: object) -> tuple[str, ...]:
 
 
 def _expand_instances(file: Path, patterns: object) -> tuple[Path, ...]:
-    if not isinstance(patterns, list) or not patterns or not all(isinstance(p, str) for p in patterns):
+    if (
+        not isinstance(patterns, list)
+        or not patterns
+        or not all(isinstance(p, str) for p in patterns)
+    ):
         raise _fail(file, "instances", "must be a non-empty list of paths or globs")
     found: list[Path] = []
     for pattern in patterns:
@@ -269,8 +298,20 @@ def read_best_known(table: Path) -> dict[str, BestKnown]:
         with open(table, newline="", encoding="utf-8") as stream:
             reader = csv.DictReader(stream)
             columns = list(reader.fieldnames or [])
-            name_column = "instance" if "instance" in columns else "sha256" if "sha256" in columns else None
-            value_column = "value" if "value" in columns else "best_known" if "best_known" in columns else None
+            name_column = (
+                "instance"
+                if "instance" in columns
+                else "sha256"
+                if "sha256" in columns
+                else None
+            )
+            value_column = (
+                "value"
+                if "value" in columns
+                else "best_known"
+                if "best_known" in columns
+                else None
+            )
             missing = [
                 what
                 for what, given in (
@@ -281,14 +322,20 @@ def read_best_known(table: Path) -> dict[str, BestKnown]:
                 if given is None
             ]
             if missing:
-                raise CampaignError(f"{table}:1: missing column(s) {', '.join(missing)}")
+                raise CampaignError(
+                    f"{table}:1: missing column(s) {', '.join(missing)}"
+                )
             assert name_column is not None and value_column is not None
             for row in reader:
                 where = f"{table}:{reader.line_num}"
                 if None in row.values() or None in row:
                     extra = row.get(None) or []  # type: ignore[call-overload]
-                    given = sum(v is not None for k, v in row.items() if k is not None) + len(extra)
-                    raise CampaignError(f"{where}: {given} field(s), the header has {len(columns)}")
+                    given = sum(
+                        v is not None for k, v in row.items() if k is not None
+                    ) + len(extra)
+                    raise CampaignError(
+                        f"{where}: {given} field(s), the header has {len(columns)}"
+                    )
                 name = row[name_column]
                 if name_column == "instance":
                     path = table.parent / name
@@ -298,14 +345,20 @@ def read_best_known(table: Path) -> dict[str, BestKnown]:
                 elif SHA256_TEXT.fullmatch(name.strip().lower()):
                     sha256 = name.strip().lower()
                 else:
-                    raise CampaignError(f"{where}: sha256 {name!r} is not 64 hexadecimal digits")
+                    raise CampaignError(
+                        f"{where}: sha256 {name!r} is not 64 hexadecimal digits"
+                    )
                 try:
                     value = int(row[value_column])
                 except ValueError:
-                    raise CampaignError(f"{where}: {value_column} {row[value_column]!r} is not an integer") from None
+                    raise CampaignError(
+                        f"{where}: {value_column} {row[value_column]!r} is not an integer"
+                    ) from None
                 proven = row["proven"].strip().lower()
                 if proven not in ("yes", "no", "true", "false", "1", "0"):
-                    raise CampaignError(f"{where}: proven {row['proven']!r} is not yes or no")
+                    raise CampaignError(
+                        f"{where}: proven {row['proven']!r} is not yes or no"
+                    )
                 result[sha256] = BestKnown(value, proven in ("yes", "true", "1"))
     except OSError as error:
         raise CampaignError(f"{table}: {error.strerror}") from None
@@ -339,12 +392,17 @@ def read_campaign(path: str | os.PathLike[str]) -> Campaign:
     if (
         not isinstance(seeds, list)
         or not seeds
-        or not all(isinstance(s, int) and not isinstance(s, bool) and 0 <= s <= 0xFFFFFFFF for s in seeds)
+        or not all(
+            isinstance(s, int) and not isinstance(s, bool) and 0 <= s <= 0xFFFFFFFF
+            for s in seeds
+        )
     ):
         raise _fail(file, "seeds", "must be a non-empty list of integers 0..4294967295")
     if len(set(seeds)) != len(seeds):
         raise _fail(file, "seeds", "a seed is listed twice")
-    time_limit = _time_limit(file, "time_limit", data.get("time_limit", DEFAULT_TIME_LIMIT))
+    time_limit = _time_limit(
+        file, "time_limit", data.get("time_limit", DEFAULT_TIME_LIMIT)
+    )
     if "instances" not in data:
         raise _fail(file, "instances", "required")
     instance_paths = _expand_instances(file, data["instances"])
@@ -365,7 +423,9 @@ def read_campaign(path: str | os.PathLike[str]) -> Campaign:
                     f"unknown key (known: {', '.join(CONFIG_KEYS)})",
                 )
         args = _check_args(file, f"{prefix}.args", table.get("args", []))
-        limit = _time_limit(file, f"{prefix}.time_limit", table.get("time_limit", time_limit))
+        limit = _time_limit(
+            file, f"{prefix}.time_limit", table.get("time_limit", time_limit)
+        )
         configs.append(_config(file, config_name, args, limit))
 
     best_known: dict[str, BestKnown] = {}
@@ -380,8 +440,23 @@ def read_campaign(path: str | os.PathLike[str]) -> Campaign:
     instances = []
     for p in instance_paths:
         companion = companion_of(p)
-        instances.append(Instance(p, file_sha256(p), companion, file_sha256(companion) if companion else None))
-    return Campaign(file, name, tuple(seeds), time_limit, tuple(instances), tuple(configs), best_known)
+        instances.append(
+            Instance(
+                p,
+                file_sha256(p),
+                companion,
+                file_sha256(companion) if companion else None,
+            )
+        )
+    return Campaign(
+        file,
+        name,
+        tuple(seeds),
+        time_limit,
+        tuple(instances),
+        tuple(configs),
+        best_known,
+    )
 
 
 def duplicate_instances(campaign: Campaign) -> list[tuple[Path, Path]]:

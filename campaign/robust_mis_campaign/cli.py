@@ -159,18 +159,24 @@ def _program_path(given: Path | None) -> Path:
             f"{program}: no such program (build it, or name it with --program)"
         )
     if not os.access(program, os.X_OK):
-        raise CampaignError(f"{program}: not executable (chmod +x it, or name another with --program)")
+        raise CampaignError(
+            f"{program}: not executable (chmod +x it, or name another with --program)"
+        )
     return program.resolve()
 
 
 def _out_folder(out: Path) -> None:
     """Makes the records' folder, or says why it cannot be used."""
     if out.exists() and not out.is_dir():
-        raise CampaignError(f"{out}: --out: not a folder (name a folder for the records)")
+        raise CampaignError(
+            f"{out}: --out: not a folder (name a folder for the records)"
+        )
     try:
         out.mkdir(parents=True, exist_ok=True)
     except OSError as error:
-        raise CampaignError(f"{out}: --out: cannot make the folder: {error.strerror}") from None
+        raise CampaignError(
+            f"{out}: --out: cannot make the folder: {error.strerror}"
+        ) from None
     if not os.access(out, os.W_OK | os.X_OK):
         raise CampaignError(f"{out}: --out: cannot write there (permission denied)")
 
@@ -223,7 +229,9 @@ def command_run(args: argparse.Namespace) -> int:
     except FolderInUse as error:
         raise CampaignError(str(error)) from None
     except OSError as error:
-        raise CampaignError(f"{out}: --out: cannot write there: {error.strerror}") from None
+        raise CampaignError(
+            f"{out}: --out: cannot write there: {error.strerror}"
+        ) from None
     try:
         runs = expand_runs(campaign)
         writer.verify = Verifier(check_solution, {r.key: r for r in runs})

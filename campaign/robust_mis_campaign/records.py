@@ -197,7 +197,9 @@ class Selection:
 
 
 def select_records(
-    records: Iterable[dict[str, Any]], current_keys: set[str] | None, all_records: bool = False
+    records: Iterable[dict[str, Any]],
+    current_keys: set[str] | None,
+    all_records: bool = False,
 ) -> Selection:
     """The records a report shows.
 
@@ -213,8 +215,13 @@ def select_records(
     if current_keys is None:
         latest: dict[tuple[Any, Any], str] = {}
         for record in rows:
-            latest[(record.get("instance_file"), record.get("config"))] = settings_id(record["key"])
-        current = [latest[(r.get("instance_file"), r.get("config"))] == settings_id(r["key"]) for r in rows]
+            latest[(record.get("instance_file"), record.get("config"))] = settings_id(
+                record["key"]
+            )
+        current = [
+            latest[(r.get("instance_file"), r.get("config"))] == settings_id(r["key"])
+            for r in rows
+        ]
     else:
         current = [r["key"] in current_keys for r in rows]
     chosen = []
@@ -223,13 +230,21 @@ def select_records(
             chosen.append(dict(record))
         elif all_records:
             other = dict(record)
-            other["config"] = f"{record.get('config')} [settings {settings_id(record['key'])[:8] or 'unknown'}]"
+            other[
+                "config"
+            ] = f"{record.get('config')} [settings {settings_id(record['key'])[:8] or 'unknown'}]"
             chosen.append(other)
-    versions = sorted({(str(r.get("project_version")), str(r.get("project_commit"))) for r in chosen})
+    versions = sorted(
+        {(str(r.get("project_version")), str(r.get("project_commit"))) for r in chosen}
+    )
     if len(versions) > 1:
         by_text = len({v for v, _ in versions}) == len(versions)
         for record in chosen:
             version = str(record.get("project_version"))
-            label = version if by_text else f"{version} {str(record.get('project_commit'))[:12]}"
+            label = (
+                version
+                if by_text
+                else f"{version} {str(record.get('project_commit'))[:12]}"
+            )
             record["config"] = f"{record.get('config')} [{label}]"
     return Selection(chosen, len(rows) - len(chosen), len(versions))

@@ -135,7 +135,9 @@ figure svg { max-width: 100%; height: auto; }
 """
 
 
-def write_report(directory: Path, campaign_file: Path | None = None, all_records: bool = False) -> None:
+def write_report(
+    directory: Path, campaign_file: Path | None = None, all_records: bool = False
+) -> None:
     """Writes the report of DIR's records; raises CampaignError when there are none.
 
     The best known values come from campaign_file's table, or else from the table of
@@ -155,7 +157,11 @@ def write_report(directory: Path, campaign_file: Path | None = None, all_records
             campaign_file = Path(remembered.read_text(encoding="utf-8").strip())
     campaign = read_campaign(campaign_file) if campaign_file else None
     best_known: dict[str, BestKnown] = campaign.best_known if campaign else {}
-    selection = select_records(records, {r.key for r in expand_runs(campaign)} if campaign else None, all_records)
+    selection = select_records(
+        records,
+        {r.key for r in expand_runs(campaign)} if campaign else None,
+        all_records,
+    )
     records = selection.records
     if not records:
         raise CampaignError(
@@ -172,7 +178,11 @@ def write_report(directory: Path, campaign_file: Path | None = None, all_records
         if selection.left_out
         else None
     )
-    notes = [n for n in (version_note(frame), beyond_proven_note(frame, refs), left_out_note) if n]
+    notes = [
+        n
+        for n in (version_note(frame), beyond_proven_note(frame, refs), left_out_note)
+        if n
+    ]
     for note in notes:
         print(f"robust-mis-campaign: {note}", file=sys.stderr)
 

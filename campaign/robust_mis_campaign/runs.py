@@ -19,7 +19,9 @@ from .records import run_key
 GRACE_SECONDS = 10.0
 
 
-def run_settings(instance_file: str, instance: Instance, config: Config) -> dict[str, Any]:
+def run_settings(
+    instance_file: str, instance: Instance, config: Config
+) -> dict[str, Any]:
     """What shapes a run's result besides its configuration's name and its seed: the instance entry
     and the content of every file the run reads (graph, weights, companion), the options as written
     (budgets among them) and the time limit (0: none)."""
@@ -57,7 +59,12 @@ class Run:
 
     @property
     def key(self) -> str:
-        return run_key(self.instance.sha256, self.config.name, self.seed, settings_digest(self.settings))
+        return run_key(
+            self.instance.sha256,
+            self.config.name,
+            self.seed,
+            settings_digest(self.settings),
+        )
 
 
 def expand_runs(campaign: Campaign) -> list[Run]:
@@ -70,7 +77,9 @@ def expand_runs(campaign: Campaign) -> list[Run]:
     ]
 
 
-def changed_settings(runs: list[Run], records: dict[str, dict[str, Any]]) -> tuple[int, list[str]]:
+def changed_settings(
+    runs: list[Run], records: dict[str, dict[str, Any]]
+) -> tuple[int, list[str]]:
     """The records of the runs' instance entries, configurations and seeds made under other settings:
     how many, and which settings differ (the names of run_settings' fields, or `key` for records of
     the tool's first versions, which did not keep them)."""
@@ -79,7 +88,9 @@ def changed_settings(runs: list[Run], records: dict[str, dict[str, Any]]) -> tup
     count = 0
     fields: set[str] = set()
     for key, record in records.items():
-        run = wanted.get((record.get("instance_file"), record.get("config"), record.get("seed")))
+        run = wanted.get(
+            (record.get("instance_file"), record.get("config"), record.get("seed"))
+        )
         if run is None or key in keys:
             continue
         count += 1
@@ -87,7 +98,9 @@ def changed_settings(runs: list[Run], records: dict[str, dict[str, Any]]) -> tup
         if not isinstance(kept, dict):
             fields.add("key")
             continue
-        fields.update(name for name, value in run.settings.items() if kept.get(name) != value)
+        fields.update(
+            name for name, value in run.settings.items() if kept.get(name) != value
+        )
     return count, sorted(fields)
 
 
@@ -148,7 +161,7 @@ def check_companions(campaign: Campaign) -> None:
                 if error.errno == errno.ENAMETOOLONG:
                     raise CampaignError(
                         f"{where}: {name}: its companion file's name, G_standard_solutions_ and the instance's, "
-                        f"is too long for the file system {fix}, or name one with \"--solutions\", \"FILE\")"
+                        f'is too long for the file system {fix}, or name one with "--solutions", "FILE")'
                     ) from None
             raise CampaignError(
                 f"{where}: {name} has no companion file {companion.name} {fix}, or build it: "

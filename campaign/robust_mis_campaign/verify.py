@@ -25,13 +25,17 @@ ENVIRONMENT = "ROBUST_MIS_CHECK_SOLUTION"
 
 def find_check_solution(given: Path | None, program: Path) -> Path:
     """The check-solution tool: `given` (--check-solution), else $ROBUST_MIS_CHECK_SOLUTION, else the
-    one beside the program (the same folder, or a build tree's tools/ beside its src/)."""
+    one beside the program (the same folder, or a build tree's tools/ beside its src/).
+    """
     if given is not None:
         candidates = [given]
     elif os.environ.get(ENVIRONMENT):
         candidates = [Path(os.environ[ENVIRONMENT])]
     else:
-        candidates = [program.parent / TOOL_NAME, program.parent.parent / "tools" / TOOL_NAME]
+        candidates = [
+            program.parent / TOOL_NAME,
+            program.parent.parent / "tools" / TOOL_NAME,
+        ]
     for candidate in candidates:
         if candidate.is_file() and os.access(candidate, os.X_OK):
             return candidate.resolve()
@@ -43,7 +47,9 @@ def find_check_solution(given: Path | None, program: Path) -> Path:
 
 
 def _integers(value: Any) -> bool:
-    return isinstance(value, list) and all(isinstance(v, int) and not isinstance(v, bool) for v in value)
+    return isinstance(value, list) and all(
+        isinstance(v, int) and not isinstance(v, bool) for v in value
+    )
 
 
 @dataclass
@@ -58,7 +64,11 @@ class Verifier:
         run = self.runs.get(record["key"])
         if run is None:
             return "the record's key is not one of the campaign's runs"
-        vertices, value, weights = record.get("vertices"), record.get("value"), record.get("scenario_weights")
+        vertices, value, weights = (
+            record.get("vertices"),
+            record.get("value"),
+            record.get("scenario_weights"),
+        )
         if not _integers(vertices) or not _integers(weights) or not _integers([value]):
             return "the record has no integer value, vertex list and scenario weights"
         if record.get("instance_sha256") != run.instance.sha256:
@@ -78,7 +88,9 @@ class Verifier:
         command += [str(run.instance.path), "/dev/stdin"]
         text = f"{value}\n{' '.join(str(v) for v in vertices)}\n"
         try:
-            checked = subprocess.run(command, input=text, capture_output=True, text=True, timeout=3600)
+            checked = subprocess.run(
+                command, input=text, capture_output=True, text=True, timeout=3600
+            )
         except (OSError, subprocess.SubprocessError) as error:
             return f"{self.check_solution}: {getattr(error, 'strerror', None) or error}"
         lines = checked.stdout.splitlines()
@@ -86,13 +98,22 @@ class Verifier:
         if invalid:
             return invalid[0][len("invalid: ") :]
         if checked.returncode != 0 or "valid" not in lines:
-            first = next((line for line in checked.stderr.splitlines() if line.strip()), "")
+            first = next(
+                (line for line in checked.stderr.splitlines() if line.strip()), ""
+            )
             return first or f"{TOOL_NAME} ended with status {checked.returncode}"
-        found = {line.split(":", 1)[0]: line.split(":", 1)[1].split() for line in lines if ":" in line}
+        found = {
+            line.split(":", 1)[0]: line.split(":", 1)[1].split()
+            for line in lines
+            if ":" in line
+        }
         if [int(w) for w in found.get("weights", [])] != weights:
             return f"the scenario weights are {' '.join(found.get('weights', []))}, not those the record claims"
         binding = record.get("binding_scenarios")
-        if binding is not None and [int(s) for s in found.get("binding scenarios", [])] != binding:
+        if (
+            binding is not None
+            and [int(s) for s in found.get("binding scenarios", [])] != binding
+        ):
             return "the binding scenarios are not those the record claims"
         return None
 

@@ -56,7 +56,10 @@ def bounded(text: str) -> str:
     data = text.encode("utf-8", errors="replace")
     if len(data) <= STDERR_KEPT:
         return text
-    return data[:STDERR_KEPT].decode("utf-8", errors="ignore") + f"\n[{len(data) - STDERR_KEPT} more bytes cut]\n"
+    return (
+        data[:STDERR_KEPT].decode("utf-8", errors="ignore")
+        + f"\n[{len(data) - STDERR_KEPT} more bytes cut]\n"
+    )
 
 
 def program_command(task: dict[str, Any], trace: str) -> list[str]:
@@ -77,7 +80,8 @@ def program_command(task: dict[str, Any], trace: str) -> list[str]:
 
 def first_line(text: str) -> str:
     """The first line that is not blank: the program's message says what went wrong there, and
-    what follows (how to fix it, or the --help hint) is kept with the whole standard error."""
+    what follows (how to fix it, or the --help hint) is kept with the whole standard error.
+    """
     lines = [line for line in text.splitlines() if line.strip()]
     return lines[0].strip() if lines else ""
 

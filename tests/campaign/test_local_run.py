@@ -49,7 +49,10 @@ def test_runs_every_run_once_then_nothing(
             else ["--method", "tabu", "--tabu-iterations", "2000"]
         )
         assert r["key"].startswith(f"{r['instance_sha256']}/{r['config']}/{r['seed']}/")
-        assert r["verified"] is True and r["settings"]["instance_file"] == r["instance_file"]
+        assert (
+            r["verified"] is True
+            and r["settings"]["instance_file"] == r["instance_file"]
+        )
         assert r["time_limit"] == 10.0 and r["seed_from_clock"] is False
         trace = (out / r["trace"]).read_text().splitlines()
         assert trace[0] == "seconds,generation,evaluations,best"
@@ -95,7 +98,10 @@ def test_runs_every_run_once_then_nothing(
     )
     changed = run_tool("run", demo, "--out", out, "--program", program)
     assert "20 runs, 10 already recorded, 10 to run" in changed.stderr
-    assert "demo: 10 recorded under other settings (args), kept, not reused" in changed.stderr
+    assert (
+        "demo: 10 recorded under other settings (args), kept, not reused"
+        in changed.stderr
+    )
     assert (out / "runs.jsonl").read_bytes().startswith(before)
     assert len(records(out)) == 30
 

@@ -174,7 +174,10 @@ def test_best_known_values_of_the_campaign_run_into_the_folder(tmp_path: Path) -
     keys = {run.seed: run.key for run in expand_runs(read_campaign(campaign))}
     out = write_records(
         tmp_path / "out",
-        [record("a.txt", sha, "x", s, v, 0.1, key=keys[s]) for s, v in ((1, 10), (2, 12))],
+        [
+            record("a.txt", sha, "x", s, v, 0.1, key=keys[s])
+            for s, v in ((1, 10), (2, 12))
+        ],
     )
     # the file `run` leaves in the folder names the campaign, whose table the report reads
     (out / "campaign-file.txt").write_text(f"{campaign}\n")
