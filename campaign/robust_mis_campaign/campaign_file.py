@@ -10,7 +10,9 @@ from __future__ import annotations
 import csv
 import glob
 import hashlib
+import math
 import os
+import re
 from dataclasses import dataclass, field
 from pathlib import Path
 
@@ -43,12 +45,60 @@ class CampaignError(Exception):
 
 
 @dataclass(frozen=True)
+class InputFile:
+    """A file a configuration names (its weights file, its companion file), resolved, with its SHA-256."""
+
+    path: Path
+    sha256: str
+
+
+@dataclass(frozen=True)
 class Config:
-    """A named configuration: the program's options, and its time limit per run in seconds."""
+    """A named configuration: the program's options as the campaign file gives them, and its time
+    limit per run in seconds (0: none).
+
+    The files its options name are resolved against the campaign file's folder: `weights` for
+    `--weights FILE`, `solutions` for `--solutions FILE`; `without_companion` for `--solutions none`.
+    """
 
     name: str
     args: tuple[str, ...]
     time_limit: float
+    weights: InputFile | None = None
+    solutions: InputFile | None = None
+    without_companion: bool = False
+    graph_format: str | None = None
+    method: str = "ea"
+
+    @property
+    def program_args(self) -> tuple[str, ...]:
+        """The options as the program gets them: the named files as absolute paths."""
+        resolved = {"--weights": self.weights, "--solutions": self.solutions}
+        result: list[str] = []
+        follows: InputFile | None = None
+        for arg in self.args:
+            option, joined, _ = arg.partition("=")
+            if follows is not None:
+                result.append(str(follows.path))
+                follows = None
+            elif option in resolved and resolved[option] is not None:
+                if joined:
+                    result.append(f"{option}={resolved[option].path}")  # type: ignore[union-attr]
+                else:
+                    result.append(arg)
+                    follows = resolved[option]
+            else:
+                result.append(arg)
+        return tuple(result)
+
+    @property
+    def needs_companion(self) -> bool:
+        """Whether its runs read the companion file beside the instance, and fail without it."""
+        return (
+            self.method != "exact"
+            and self.solutions is None
+            and not self.without_companion
+        )
 
 
 @dataclass(frozen=True)
@@ -58,6 +108,7 @@ class Instance:
     path: Path
     sha256: str
     companion: Path | None
+    companion_sha256: str | None = None
 
 
 @dataclass(frozen=True)
@@ -91,10 +142,19 @@ def file_sha256(path: Path) -> str:
     return digest.hexdigest()
 
 
+def companion_name(instance: Path) -> Path:
+    """The program's default companion file of an instance: G_standard_solutions_<name> beside it."""
+    return instance.parent / f"G_standard_solutions_{instance.name}"
+
+
 def companion_of(instance: Path) -> Path | None:
-    """The program's default companion file of an instance, when it exists."""
-    companion = instance.parent / f"G_standard_solutions_{instance.name}"
-    return companion if companion.is_file() else None
+    """The program's default companion file of an instance, when it exists (a name too long for the
+    file system names none)."""
+    companion = companion_name(instance)
+    try:
+        return companion if companion.is_file() else None
+    except OSError:
+        return None
 
 
 def _fail(file: Path, key: str, what: str) -> CampaignError:
@@ -102,9 +162,80 @@ def _fail(file: Path, key: str, what: str) -> CampaignError:
 
 
 def _time_limit(file: Path, key: str, value: object) -> float:
-    if isinstance(value, bool) or not isinstance(value, (int, float)) or not value > 0:
-        raise _fail(file, key, f"{value!r} is not a positive number of seconds")
-    return float(value)
+    """Seconds per run; 0 and inf both mean no limit and read as 0."""
+    if (
+        isinstance(value, bool)
+        or not isinstance(value, (int, float))
+        or value != value
+        or value < 0
+    ):
+        raise _fail(
+            file, key, f"{value!r} is not a number of seconds (0 or inf: no limit)"
+        )
+    try:
+        seconds = float(value)
+    except OverflowError:  # an integer beyond every double: no limit in practice
+        return 0.0
+    return 0.0 if math.isinf(seconds) else seconds
+
+
+def not_utf8(path: Path) -> CampaignError:
+    """The error for a file that is not UTF-8 text, naming the line of the first fault."""
+    data = path.read_bytes()
+    try:
+        data.decode("utf-8")
+        return CampaignError(f"{path}: not UTF-8 text")
+    except UnicodeDecodeError as error:
+        line = data.count(b"\n", 0, error.start) + 1
+        return CampaignError(
+            f"{path}:{line}: not UTF-8 text (byte {error.start + 1} of the file)"
+        )
+
+
+def _option_value(args: tuple[str, ...], option: str) -> str | None:
+    """The value of the option's last `--option VALUE` or `--option=VALUE`, or None."""
+    value = None
+    for i, arg in enumerate(args):
+        if arg == option:
+            value = args[i + 1] if i + 1 < len(args) else ""
+        elif arg.startswith(option + "="):
+            value = arg[len(option) + 1 :]
+    return value
+
+
+def _input_file(file: Path, key: str, option: str, name: str) -> InputFile:
+    path = (file.parent / name).resolve() if name else file.parent
+    try:
+        if not path.is_file():
+            raise _fail(file, key, f"{option} {name!r}: no such file ({path})")
+        return InputFile(path, file_sha256(path))
+    except OSError as error:
+        raise _fail(file, key, f"{option} {name!r}: {error.strerror}") from None
+
+
+def _config(file: Path, name: str, args: tuple[str, ...], time_limit: float) -> Config:
+    key = f"configs.{name}.args"
+    weights = _option_value(args, "--weights")
+    solutions = _option_value(args, "--solutions")
+    method = _option_value(args, "--method") or "ea"
+    if "--exact" in args:
+        method = "exact"
+    return Config(
+        name,
+        args,
+        time_limit,
+        weights=_input_file(file, key, "--weights", weights)
+        if weights is not None
+        else None,
+        solutions=(
+            _input_file(file, key, "--solutions", solutions)
+            if solutions is not None and solutions != "none"
+            else None
+        ),
+        without_companion=solutions == "none",
+        graph_format=_option_value(args, "--format"),
+        method=method,
+    )
 
 
 def _check_args(file: Path, key: str, args: object) -> tuple[str, ...]:
@@ -152,44 +283,89 @@ def _expand_instances(file: Path, patterns: object) -> tuple[Path, ...]:
     return tuple(unique)
 
 
-def read_best_known(table: Path) -> dict[str, BestKnown]:
-    """Reads a table of best known values: CSV with the columns instance, value and proven.
+SHA256_TEXT = re.compile(r"[0-9a-f]{64}")
 
-    `instance` is a path relative to the table; `proven` is yes/no, true/false or 1/0.
-    Returns the values by the instances' SHA-256.
+
+def read_best_known(table: Path) -> dict[str, BestKnown]:
+    """Reads a table of best known values: CSV with a header line.
+
+    The instance is named by `instance` (a path relative to the table) or by `sha256` (the file's
+    SHA-256, as bench/suite/known.csv gives it); its value is `value` (or `best_known`); `proven` is
+    yes/no, true/false or 1/0. Other columns are ignored. Returns the values by the instances' SHA-256.
     """
     result: dict[str, BestKnown] = {}
     try:
         with open(table, newline="", encoding="utf-8") as stream:
             reader = csv.DictReader(stream)
-            missing = {"instance", "value", "proven"} - set(reader.fieldnames or [])
+            columns = list(reader.fieldnames or [])
+            name_column = (
+                "instance"
+                if "instance" in columns
+                else "sha256"
+                if "sha256" in columns
+                else None
+            )
+            value_column = (
+                "value"
+                if "value" in columns
+                else "best_known"
+                if "best_known" in columns
+                else None
+            )
+            missing = [
+                what
+                for what, given in (
+                    ("instance (or sha256)", name_column),
+                    ("value (or best_known)", value_column),
+                    ("proven", "proven" if "proven" in columns else None),
+                )
+                if given is None
+            ]
             if missing:
                 raise CampaignError(
-                    f"{table}:1: missing column(s) {', '.join(sorted(missing))}"
+                    f"{table}:1: missing column(s) {', '.join(missing)}"
                 )
+            assert name_column is not None and value_column is not None
             for row in reader:
                 where = f"{table}:{reader.line_num}"
-                path = table.parent / row["instance"]
-                if not path.is_file():
+                if None in row.values() or None in row:
+                    extra = row.get(None) or []  # type: ignore[call-overload]
+                    given = sum(
+                        v is not None for k, v in row.items() if k is not None
+                    ) + len(extra)
                     raise CampaignError(
-                        f"{where}: instance {row['instance']!r}: no such file"
+                        f"{where}: {given} field(s), the header has {len(columns)}"
+                    )
+                name = row[name_column]
+                if name_column == "instance":
+                    path = table.parent / name
+                    if not path.is_file():
+                        raise CampaignError(f"{where}: instance {name!r}: no such file")
+                    sha256 = file_sha256(path)
+                elif SHA256_TEXT.fullmatch(name.strip().lower()):
+                    sha256 = name.strip().lower()
+                else:
+                    raise CampaignError(
+                        f"{where}: sha256 {name!r} is not 64 hexadecimal digits"
                     )
                 try:
-                    value = int(row["value"])
+                    value = int(row[value_column])
                 except ValueError:
                     raise CampaignError(
-                        f"{where}: value {row['value']!r} is not an integer"
+                        f"{where}: {value_column} {row[value_column]!r} is not an integer"
                     ) from None
                 proven = row["proven"].strip().lower()
                 if proven not in ("yes", "no", "true", "false", "1", "0"):
                     raise CampaignError(
                         f"{where}: proven {row['proven']!r} is not yes or no"
                     )
-                result[file_sha256(path)] = BestKnown(
-                    value, proven in ("yes", "true", "1")
-                )
+                result[sha256] = BestKnown(value, proven in ("yes", "true", "1"))
     except OSError as error:
         raise CampaignError(f"{table}: {error.strerror}") from None
+    except UnicodeDecodeError:
+        raise not_utf8(table) from None
+    except csv.Error as error:
+        raise CampaignError(f"{table}: {error}") from None
     return result
 
 
@@ -203,6 +379,8 @@ def read_campaign(path: str | os.PathLike[str]) -> Campaign:
         raise CampaignError(f"{file}: {error.strerror}") from None
     except tomli.TOMLDecodeError as error:
         raise CampaignError(f"{file}: {error}") from None
+    except UnicodeDecodeError:
+        raise not_utf8(file) from None
 
     for key in data:
         if key not in TOP_KEYS:
@@ -248,7 +426,7 @@ def read_campaign(path: str | os.PathLike[str]) -> Campaign:
         limit = _time_limit(
             file, f"{prefix}.time_limit", table.get("time_limit", time_limit)
         )
-        configs.append(Config(config_name, args, limit))
+        configs.append(_config(file, config_name, args, limit))
 
     best_known: dict[str, BestKnown] = {}
     if "best_known" in data:
@@ -259,9 +437,35 @@ def read_campaign(path: str | os.PathLike[str]) -> Campaign:
             raise _fail(file, "best_known", f"{data['best_known']!r}: no such file")
         best_known = read_best_known(table)
 
-    instances = tuple(
-        Instance(p, file_sha256(p), companion_of(p)) for p in instance_paths
-    )
+    instances = []
+    for p in instance_paths:
+        companion = companion_of(p)
+        instances.append(
+            Instance(
+                p,
+                file_sha256(p),
+                companion,
+                file_sha256(companion) if companion else None,
+            )
+        )
     return Campaign(
-        file, name, tuple(seeds), time_limit, instances, tuple(configs), best_known
+        file,
+        name,
+        tuple(seeds),
+        time_limit,
+        tuple(instances),
+        tuple(configs),
+        best_known,
     )
+
+
+def duplicate_instances(campaign: Campaign) -> list[tuple[Path, Path]]:
+    """The pairs of instance files with the same content (each with the first of its content)."""
+    first: dict[str, Path] = {}
+    pairs = []
+    for instance in campaign.instances:
+        if instance.sha256 in first:
+            pairs.append((first[instance.sha256], instance.path))
+        else:
+            first[instance.sha256] = instance.path
+    return pairs

@@ -3,11 +3,12 @@
 from __future__ import annotations
 
 import argparse
+import os
 import signal
 import sys
 from pathlib import Path
 
-from .campaign_file import CampaignError, read_campaign
+from .campaign_file import CampaignError, duplicate_instances, read_campaign
 from .executors import (
     WORKER,
     Job,
@@ -25,12 +26,16 @@ from .records import (
 )
 from .runs import (
     GRACE_SECONDS,
+    changed_settings,
+    check_companions,
     check_configs,
     expand_runs,
     project_version,
     task_text,
     worker_task,
 )
+from .verify import ENVIRONMENT as CHECK_SOLUTION_VARIABLE
+from .verify import Verifier, find_check_solution
 
 TOOL = "robust-mis-campaign"
 # The program beside the tool in a build tree: build/tools/../src/robust-mis.
@@ -67,6 +72,14 @@ def _parser() -> argparse.ArgumentParser:
     )
     run.add_argument(
         "--program", type=Path, default=None, help="the robust-mis program to run"
+    )
+    run.add_argument(
+        "--check-solution",
+        type=Path,
+        default=None,
+        metavar="PATH",
+        help=f"the check-solution tool that verifies every run's result (default: ${CHECK_SOLUTION_VARIABLE}, "
+        "else the one beside the program)",
     )
     where = run.add_mutually_exclusive_group()
     where.add_argument(
@@ -139,7 +152,13 @@ def _parser() -> argparse.ArgumentParser:
         "--campaign",
         type=Path,
         default=None,
-        help="the campaign file, for its best known values (default: the one the last run into DIR read)",
+        help="the campaign file, for its best known values and its current settings "
+        "(default: the one the last run into DIR read)",
+    )
+    report.add_argument(
+        "--all-records",
+        action="store_true",
+        help="also the records made under other settings, each settings apart",
     )
     report.add_argument(
         "--alpha",
@@ -156,7 +175,27 @@ def _program_path(given: Path | None) -> Path:
         raise CampaignError(
             f"{program}: no such program (build it, or name it with --program)"
         )
+    if not os.access(program, os.X_OK):
+        raise CampaignError(
+            f"{program}: not executable (chmod +x it, or name another with --program)"
+        )
     return program.resolve()
+
+
+def _out_folder(out: Path) -> None:
+    """Makes the records' folder, or says why it cannot be used."""
+    if out.exists() and not out.is_dir():
+        raise CampaignError(
+            f"{out}: --out: not a folder (name a folder for the records)"
+        )
+    try:
+        out.mkdir(parents=True, exist_ok=True)
+    except OSError as error:
+        raise CampaignError(
+            f"{out}: --out: cannot make the folder: {error.strerror}"
+        ) from None
+    if not os.access(out, os.W_OK | os.X_OK):
+        raise CampaignError(f"{out}: --out: cannot write there (permission denied)")
 
 
 def command_run(args: argparse.Namespace) -> int:
@@ -183,16 +222,36 @@ def command_run(args: argparse.Namespace) -> int:
             raise CampaignError(f"{option}: must be at least 1")
     if not args.grace >= 0:
         raise CampaignError("--grace: must be a number of seconds, 0 or more")
+    if args.transfer:
+        for config in campaign.configs:
+            if config.weights or config.solutions:
+                raise CampaignError(
+                    f"{campaign.file}: configs.{config.name}.args: --ssh --transfer copies only the instance and its "
+                    "companion; a --weights or --solutions file needs a shared file system (--ssh without --transfer)"
+                )
+    for first, second in duplicate_instances(campaign):
+        print(
+            f"{TOOL}: warning: {second} has the same content as {first}; each keeps its own runs",
+            file=sys.stderr,
+        )
     check_configs(campaign, program)
+    check_companions(campaign)
+    check_solution = find_check_solution(args.check_solution, program)
     version = project_version(program)
     out: Path = args.out
-    out.mkdir(parents=True, exist_ok=True)
+    _out_folder(out)
 
     try:
         writer = RecordWriter(out)
     except FolderInUse as error:
         raise CampaignError(str(error)) from None
+    except OSError as error:
+        raise CampaignError(
+            f"{out}: --out: cannot write there: {error.strerror}"
+        ) from None
     try:
+        runs = expand_runs(campaign)
+        writer.verify = Verifier(check_solution, {r.key: r for r in runs})
         (out / CAMPAIGN_FILE_NOTE).write_text(f"{campaign.file}\n", encoding="utf-8")
         merged = writer.merge_incoming()
         if merged:
@@ -201,19 +260,11 @@ def command_run(args: argparse.Namespace) -> int:
                 file=sys.stderr,
             )
         done = read_records(out)
-        runs = expand_runs(campaign)
-        changed = sorted(
-            {
-                r.config.name
-                for r in runs
-                if r.key in done
-                and done[r.key].get("args", list(r.config.args)) != list(r.config.args)
-            }
-        )
-        for name in changed:
+        other, fields = changed_settings(runs, done)
+        if other:
             print(
-                f"{TOOL}: warning: configs.{name}.args differ from those of its recorded runs, which are kept "
-                "(name the new options as another configuration, or use another --out)",
+                f"{TOOL}: {campaign.name}: {other} recorded under other settings ({', '.join(fields)}), "
+                "kept, not reused",
                 file=sys.stderr,
             )
         pending = [
@@ -281,7 +332,7 @@ def command_run(args: argparse.Namespace) -> int:
 def command_report(args: argparse.Namespace) -> int:
     from .report import write_report
 
-    write_report(args.dir, args.campaign, args.alpha)
+    write_report(args.dir, args.campaign, args.alpha, args.all_records)
     print(
         f"{TOOL}: wrote {args.dir / 'report.md'}, {args.dir / 'report.html'}, {args.dir / 'summary.csv'}, "
         f"{args.dir / 'summary.tex'} and {args.dir / 'plots'}/"

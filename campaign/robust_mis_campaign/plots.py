@@ -239,6 +239,8 @@ def convergence_plot(
         # drop as later, lower runs join it)
         last = max(float(t["seconds"].max()) for t in ts)
         shown = ~np.any(np.isnan(curves), axis=0) & (grid <= last * 1.0001)
+        if not shown.any():  # every run ended before the grid's first time
+            continue
         low, mid, high = (np.full(len(grid), np.nan) for _ in range(3))
         if shown.any():
             low[shown], mid[shown], high[shown] = np.nanpercentile(

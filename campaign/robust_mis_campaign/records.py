@@ -3,8 +3,8 @@
 Each record is one JSON object on one line, appended and flushed as soon as its run
 ends, so an interrupted campaign keeps every finished run. A line cut short by a
 kill is dropped when the file is next opened. Records are keyed by
-`<instance SHA-256>/<configuration>/<seed>`; when a key appears twice the later
-line wins.
+`<instance SHA-256>/<configuration>/<seed>/<settings>` (run_key); when a key appears
+twice the later line wins.
 """
 
 from __future__ import annotations
@@ -13,8 +13,9 @@ import csv
 import fcntl
 import json
 import os
+from dataclasses import dataclass
 from pathlib import Path
-from typing import Any, Iterable
+from typing import Any, Callable, Iterable
 
 RUNS_FILE = "runs.jsonl"
 CSV_FILE = "runs.csv"
@@ -43,8 +44,16 @@ LEADING_COLUMNS = (
 )
 
 
-def run_key(instance_sha256: str, config: str, seed: int) -> str:
-    return f"{instance_sha256}/{config}/{seed}"
+def run_key(instance_sha256: str, config: str, seed: int, settings: str) -> str:
+    """`<instance SHA-256>/<configuration>/<seed>/<settings>`, settings being a digest of everything
+    else that shapes the result (runs.run_settings)."""
+    return f"{instance_sha256}/{config}/{seed}/{settings}"
+
+
+def settings_id(key: str) -> str:
+    """The settings part of a key; empty for a key of the tool's first versions, which had none."""
+    parts = key.split("/")
+    return parts[3] if len(parts) > 3 else ""
 
 
 def trace_name(key: str) -> str:
@@ -77,8 +86,11 @@ class RecordWriter:
     """Appends records to DIR/runs.jsonl, writing each one's trace to DIR/traces/.
 
     It holds a lock on DIR/.lock while open, so two campaigns never append to the
-    same records at once: a second writer raises FolderInUse.
+    same records at once: a second writer raises FolderInUse. Every record goes
+    through `verify` (verify.Verifier), when set, before it is stored.
     """
+
+    verify: Callable[[dict[str, Any]], dict[str, Any]] | None = None
 
     def __init__(self, directory: Path) -> None:
         self.directory = directory
@@ -106,6 +118,8 @@ class RecordWriter:
                 stream.truncate(data.rfind(b"\n") + 1)
 
     def add(self, record: dict[str, Any]) -> dict[str, Any]:
+        if self.verify is not None:
+            record = self.verify(record)
         trace = record.pop("trace_csv", None)
         record["trace"] = None
         if trace:
@@ -171,3 +185,66 @@ def write_csv(directory: Path, records: Iterable[dict[str, Any]]) -> None:
         for record in rows:
             writer.writerow({c: csv_cell(record.get(c)) for c in columns})
     os.replace(temporary, directory / CSV_FILE)
+
+
+@dataclass(frozen=True)
+class Selection:
+    """The records a report shows, and how many it leaves out."""
+
+    records: list[dict[str, Any]]
+    left_out: int
+    versions: int  # program versions (version and commit) among the records shown
+
+
+def select_records(
+    records: Iterable[dict[str, Any]],
+    current_keys: set[str] | None,
+    all_records: bool = False,
+) -> Selection:
+    """The records a report shows.
+
+    By default only those of the current settings: whose key is one of `current_keys` (the runs of the
+    campaign file as it is now), or, without a campaign file (None), whose settings are those of the
+    last record written for the same instance entry and configuration. With `all_records` the others
+    are shown too, their configuration named `NAME [settings XXXXXXXX]` so that runs under other
+    settings are never pooled. When the records shown come from more than one program version, every
+    configuration is named with its version too (`NAME [robust-mis 1.2.0]`, or the commit's first 12
+    digits when only the commits differ), so that no row pools two versions.
+    """
+    rows = list(records)
+    if current_keys is None:
+        latest: dict[tuple[Any, Any], str] = {}
+        for record in rows:
+            latest[(record.get("instance_file"), record.get("config"))] = settings_id(
+                record["key"]
+            )
+        current = [
+            latest[(r.get("instance_file"), r.get("config"))] == settings_id(r["key"])
+            for r in rows
+        ]
+    else:
+        current = [r["key"] in current_keys for r in rows]
+    chosen = []
+    for record, is_current in zip(rows, current):
+        if is_current:
+            chosen.append(dict(record))
+        elif all_records:
+            other = dict(record)
+            other[
+                "config"
+            ] = f"{record.get('config')} [settings {settings_id(record['key'])[:8] or 'unknown'}]"
+            chosen.append(other)
+    versions = sorted(
+        {(str(r.get("project_version")), str(r.get("project_commit"))) for r in chosen}
+    )
+    if len(versions) > 1:
+        by_text = len({v for v, _ in versions}) == len(versions)
+        for record in chosen:
+            version = str(record.get("project_version"))
+            label = (
+                version
+                if by_text
+                else f"{version} {str(record.get('project_commit'))[:12]}"
+            )
+            record["config"] = f"{record.get('config')} [{label}]"
+    return Selection(chosen, len(rows) - len(chosen), len(versions))

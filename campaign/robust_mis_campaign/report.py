@@ -22,7 +22,8 @@ from .plots import (
     read_trace,
     time_to_target_plot,
 )
-from .records import CAMPAIGN_FILE_NOTE, read_records
+from .records import CAMPAIGN_FILE_NOTE, read_records, select_records
+from .runs import expand_runs
 from .statistics import (
     AcrossInstances,
     Reference,
@@ -249,12 +250,17 @@ figure svg { max-width: 100%; height: auto; }
 
 
 def write_report(
-    directory: Path, campaign_file: Path | None = None, alpha: float = DEFAULT_ALPHA
+    directory: Path,
+    campaign_file: Path | None = None,
+    alpha: float = DEFAULT_ALPHA,
+    all_records: bool = False,
 ) -> None:
     """Writes the report of DIR's records; raises CampaignError when there are none.
 
     The best known values come from campaign_file's table, or else from the table of
     the campaign file that the last `run` into DIR named, when that file is still there.
+    The records shown are those of the campaign's current settings (records.select_records),
+    all of them with `all_records`.
     """
     records = list(read_records(directory).values())
     if not records:
@@ -266,9 +272,19 @@ def write_report(
             and Path(remembered.read_text(encoding="utf-8").strip()).is_file()
         ):
             campaign_file = Path(remembered.read_text(encoding="utf-8").strip())
-    best_known: dict[str, BestKnown] = (
-        read_campaign(campaign_file).best_known if campaign_file else {}
+    campaign = read_campaign(campaign_file) if campaign_file else None
+    best_known: dict[str, BestKnown] = campaign.best_known if campaign else {}
+    selection = select_records(
+        records,
+        {r.key for r in expand_runs(campaign)} if campaign else None,
+        all_records,
     )
+    records = selection.records
+    if not records:
+        raise CampaignError(
+            f"{directory / 'runs.jsonl'}: no record of the campaign's current settings "
+            f"({selection.left_out} of other settings; report --all-records shows them)"
+        )
     frame = record_frame(records)
     refs = references(frame, best_known)
     reach = reach_times(frame, refs, lambda trace: read_trace(directory, trace))
@@ -277,9 +293,20 @@ def write_report(
     tests = comparisons(frame)
     across = across_instances(frame, refs)
     said = significance(tests, across, alpha)
+    left_out_note = (
+        f"{selection.left_out} record(s) of other settings (another time limit, options or file content) "
+        "are kept but left out; report --all-records shows them apart."
+        if selection.left_out
+        else None
+    )
     notes = [
         n
-        for n in (version_note(frame), beyond_proven_note(frame, refs), cpu_note(frame))
+        for n in (
+            version_note(frame),
+            beyond_proven_note(frame, refs),
+            left_out_note,
+            cpu_note(frame),
+        )
         if n
     ] + said.notes
     for note in notes:

@@ -3,6 +3,8 @@
 from __future__ import annotations
 
 import base64
+import errno
+import hashlib
 import json
 import os
 import subprocess
@@ -10,11 +12,38 @@ from dataclasses import dataclass
 from pathlib import Path
 from typing import Any
 
-from .campaign_file import Campaign, CampaignError, Config, Instance
+from .campaign_file import Campaign, CampaignError, Config, Instance, companion_name
 from .records import run_key
 
 # By default a run may outlive its time limit by this much (plus half the limit) before it is killed.
 GRACE_SECONDS = 10.0
+
+
+def run_settings(
+    instance_file: str, instance: Instance, config: Config
+) -> dict[str, Any]:
+    """What shapes a run's result besides its configuration's name and its seed: the instance entry
+    and the content of every file the run reads (graph, weights, companion), the options as written
+    (budgets among them) and the time limit (0: none)."""
+    if config.solutions is not None:
+        companion = config.solutions.sha256
+    elif config.without_companion:
+        companion = None
+    else:
+        companion = instance.companion_sha256
+    return {
+        "instance_file": instance_file,
+        "instance_sha256": instance.sha256,
+        "weights_sha256": config.weights.sha256 if config.weights else None,
+        "companion_sha256": companion,
+        "args": list(config.args),
+        "time_limit": config.time_limit,
+    }
+
+
+def settings_digest(settings: dict[str, Any]) -> str:
+    text = json.dumps(settings, sort_keys=True, separators=(",", ":"))
+    return hashlib.sha256(text.encode()).hexdigest()[:16]
 
 
 @dataclass(frozen=True)
@@ -22,20 +51,57 @@ class Run:
     instance: Instance
     config: Config
     seed: int
+    instance_file: str  # the instance's name in the report (instance_name)
+
+    @property
+    def settings(self) -> dict[str, Any]:
+        return run_settings(self.instance_file, self.instance, self.config)
 
     @property
     def key(self) -> str:
-        return run_key(self.instance.sha256, self.config.name, self.seed)
+        return run_key(
+            self.instance.sha256,
+            self.config.name,
+            self.seed,
+            settings_digest(self.settings),
+        )
 
 
 def expand_runs(campaign: Campaign) -> list[Run]:
     """Every run, instances outermost, then configurations in file order, then seeds."""
     return [
-        Run(instance, config, seed)
+        Run(instance, config, seed, instance_name(campaign, instance))
         for instance in campaign.instances
         for config in campaign.configs
         for seed in campaign.seeds
     ]
+
+
+def changed_settings(
+    runs: list[Run], records: dict[str, dict[str, Any]]
+) -> tuple[int, list[str]]:
+    """The records of the runs' instance entries, configurations and seeds made under other settings:
+    how many, and which settings differ (the names of run_settings' fields, or `key` for records of
+    the tool's first versions, which did not keep them)."""
+    wanted = {(r.instance_file, r.config.name, r.seed): r for r in runs}
+    keys = {r.key for r in runs}
+    count = 0
+    fields: set[str] = set()
+    for key, record in records.items():
+        run = wanted.get(
+            (record.get("instance_file"), record.get("config"), record.get("seed"))
+        )
+        if run is None or key in keys:
+            continue
+        count += 1
+        kept = record.get("settings")
+        if not isinstance(kept, dict):
+            fields.add("key")
+            continue
+        fields.update(
+            name for name, value in run.settings.items() if kept.get(name) != value
+        )
+    return count, sorted(fields)
 
 
 def instance_name(campaign: Campaign, instance: Instance) -> str:
@@ -77,6 +143,32 @@ def project_version(program: Path) -> ProjectVersion:
     return ProjectVersion(out.stdout.strip(), commit)
 
 
+def check_companions(campaign: Campaign) -> None:
+    """Refuses a configuration whose runs read the companion file beside an instance that has none."""
+    for config in campaign.configs:
+        if not config.needs_companion:
+            continue
+        for instance in campaign.instances:
+            if instance.companion is not None:
+                continue
+            where = f"{campaign.file}: configs.{config.name}"
+            name = instance_name(campaign, instance)
+            companion = companion_name(instance.path)
+            fix = '(add "--solutions", "none" to its args to run without one'
+            try:
+                os.stat(companion)
+            except OSError as error:
+                if error.errno == errno.ENAMETOOLONG:
+                    raise CampaignError(
+                        f"{where}: {name}: its companion file's name, G_standard_solutions_ and the instance's, "
+                        f'is too long for the file system {fix}, or name one with "--solutions", "FILE")'
+                    ) from None
+            raise CampaignError(
+                f"{where}: {name} has no companion file {companion.name} {fix}, or build it: "
+                f"build-companion {instance.path} --output {companion})"
+            )
+
+
 def check_configs(campaign: Campaign, program: Path) -> None:
     """Refuses a configuration whose options the program refuses, before any run starts.
 
@@ -86,7 +178,7 @@ def check_configs(campaign: Campaign, program: Path) -> None:
     for config in campaign.configs:
         command = [
             str(program),
-            *config.args,
+            *config.program_args,
             "--seed",
             "1",
             "--time-limit",
@@ -94,7 +186,10 @@ def check_configs(campaign: Campaign, program: Path) -> None:
             "--json",
         ]
         command += ["--instance", os.devnull + "/no-instance"]
-        out = subprocess.run(command, capture_output=True, text=True, timeout=60)
+        try:
+            out = subprocess.run(command, capture_output=True, text=True, timeout=60)
+        except OSError as error:
+            raise CampaignError(f"{program}: {error.strerror}") from None
         if out.returncode == 2:
             reason = (
                 out.stderr.strip().splitlines()[0] if out.stderr.strip() else "refused"
@@ -115,14 +210,14 @@ def worker_task(
     return {
         "program": program,
         "instance": instance,
-        "args": list(run.config.args),
+        "args": list(run.config.program_args),
         "seed": run.seed,
         "time_limit": run.config.time_limit,
         "grace": grace + run.config.time_limit / 2,
         "campaign": campaign.name,
         "config": run.config.name,
         "key": run.key,
-        "instance_file": instance_name(campaign, run.instance),
+        "instance_file": run.instance_file,
         "project_version": version.version,
         "project_commit": version.commit,
     }

@@ -110,6 +110,10 @@ RunReport reportOfInputs(const ProgramOptions& options, const Graph& graph, cons
   RunReport report;
   report.instance = options.instance;
   report.instanceSha256 = fileSha256(options.instance);
+  if (!options.graphInput.weights.empty()) {
+    report.weightsFile = options.graphInput.weights;
+    report.weightsSha256 = fileSha256(options.graphInput.weights);
+  }
   report.vertexCount = graph.vertexCount;
   report.edgeCount = graph.edgeCount;
   report.scenarioCount = graph.scenarioCount;

@@ -49,6 +49,8 @@ std::string runRecordLine(const RunReport& report) {
   record["version"] = ROBUST_MIS_VERSION;
   record["instance"] = report.instance;
   record["instance_sha256"] = report.instanceSha256;
+  record["weights_file"] = orNull(report.weightsFile);
+  record["weights_sha256"] = orNull(report.weightsSha256);
   record["n"] = report.vertexCount;
   record["m"] = report.edgeCount;
   record["k"] = report.scenarioCount;

@@ -18,6 +18,10 @@ struct RunReport {
   // The inputs.
   std::string instance;
   std::string instanceSha256;
+  // The weights file that replaced the graph file's weights (--weights), and
+  // its SHA-256; none when the graph file's own weights were used.
+  std::optional<std::string> weightsFile;
+  std::optional<std::string> weightsSha256;
   std::int32_t vertexCount = 0;
   std::int32_t edgeCount = 0;
   std::int32_t scenarioCount = 0;

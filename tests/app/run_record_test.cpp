@@ -93,6 +93,8 @@ TEST(RunRecord, OfAFixedSearchRunFieldByField) {
   EXPECT_EQ(record["seed_from_clock"], false);
   EXPECT_EQ(record["budget"], 3000);
   EXPECT_EQ(record["fill"], true);
+  EXPECT_TRUE(record["weights_file"].is_null());
+  EXPECT_TRUE(record["weights_sha256"].is_null());
   EXPECT_TRUE(record["time_limit"].is_null());
   EXPECT_EQ(record["status"], "complete");
   EXPECT_EQ(record["vertex_base"], 0);
@@ -154,6 +156,49 @@ TEST(RunRecord, OfAFixedSearchRunFieldByField) {
   const auto clock = runCommand(kProgram + " --budget 100 --json " + kInstance);
   EXPECT_EQ(clock.err, "");
   EXPECT_EQ(nlohmann::json::parse(clock.out)["seed_from_clock"], true);
+}
+
+TEST(RunRecord, NamesTheWeightsFileAndItsDigest) {
+  // Two weights files on the same graph: the record tells the runs apart by
+  // the file and its digest, as it does the instance, and its value is the
+  // set's value under the file's weights.
+  testing::TempDir dir;
+  const Graph graph(kInstance);
+  struct Case {
+    const char* name;
+    std::int32_t base;
+  };
+  for (const Case& weights : {Case{"w1.txt", 1}, Case{"w2.txt", 7}}) {
+    SCOPED_TRACE(weights.name);
+    const std::string file = dir.path() + "/" + weights.name;
+    std::vector<std::vector<std::int32_t>> rows(2);
+    {
+      std::ofstream out(file);
+      for (std::size_t s = 0; s < rows.size(); ++s) {
+        for (std::int32_t v = 0; v < graph.vertexCount; ++v) {
+          rows[s].push_back(weights.base + (v * 7 + static_cast<std::int32_t>(s) * 3) % 11);
+          out << (v ? " " : "") << rows[s].back();
+        }
+        out << '\n';
+      }
+    }
+    for (const char* method : {"--method tabu", "--exact"}) {
+      SCOPED_TRACE(method);
+      const nlohmann::json record = recordOf(std::string(method) + " --seed 2 --weights " + file +
+                                             " --solutions none " + kInstance);
+      EXPECT_EQ(record["instance"], kInstance);
+      EXPECT_EQ(record["instance_sha256"], sha256sum(kInstance));
+      EXPECT_EQ(record["weights_file"], file);
+      EXPECT_EQ(record["weights_sha256"], sha256sum(file));
+      EXPECT_EQ(record["k"], 2);
+      Graph weighted;
+      weighted.scenarioWeights = rows;
+      const auto vertices = record["vertices"].get<std::vector<std::int32_t>>();
+      EXPECT_TRUE(testing::isIndependentSet(graph, vertices));
+      EXPECT_EQ(record["scenario_weights"].get<std::vector<std::int64_t>>(),
+                weightsOf(weighted, vertices));
+    }
+  }
 }
 
 TEST(RunRecord, OfAnExactRunCarriesTheBoundAndTheNodes) {

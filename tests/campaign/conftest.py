@@ -23,6 +23,17 @@ def program() -> Path:
 
 
 @pytest.fixture(scope="session")
+def check_solution() -> Path:
+    return build_file("ROBUST_MIS_CHECK_SOLUTION", "tools/check-solution")
+
+
+@pytest.fixture(scope="session", autouse=True)
+def check_solution_for_the_tool(check_solution: Path) -> None:
+    """The tool verifies every record with check-solution; the tests' wrapper programs have none beside them."""
+    os.environ["ROBUST_MIS_CHECK_SOLUTION"] = str(check_solution)
+
+
+@pytest.fixture(scope="session")
 def generate_instance() -> Path:
     return build_file("ROBUST_MIS_GENERATE_INSTANCE", "tools/generate-instance")
 

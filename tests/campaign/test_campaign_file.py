@@ -2,12 +2,13 @@
 
 from __future__ import annotations
 
+import hashlib
 from pathlib import Path
 
 import pytest
 
 from conftest import run_tool
-from robust_mis_campaign.campaign_file import CampaignError, read_campaign
+from robust_mis_campaign.campaign_file import BestKnown, CampaignError, read_campaign
 
 GOOD = """name = "t"
 instances = ["a.txt"]
@@ -93,8 +94,27 @@ BAD = [
     ("seeds = [1, 1]\n" + GOOD, "seeds", "listed twice"),
     ("seeds = [-1]\n" + GOOD, "seeds", "integers 0..4294967295"),
     ("seeds = []\n" + GOOD, "seeds", "non-empty"),
-    ("time_limit = 0\n" + GOOD, "time_limit", "not a positive number"),
-    ('time_limit = "60"\n' + GOOD, "time_limit", "not a positive number"),
+    (
+        "time_limit = -1\n" + GOOD,
+        "time_limit",
+        "-1 is not a number of seconds (0 or inf: no limit)",
+    ),
+    ("time_limit = -0.5\n" + GOOD, "time_limit", "not a number of seconds"),
+    ("time_limit = nan\n" + GOOD, "time_limit", "nan is not a number of seconds"),
+    ("time_limit = -inf\n" + GOOD, "time_limit", "not a number of seconds"),
+    ('time_limit = "60"\n' + GOOD, "time_limit", "'60' is not a number of seconds"),
+    ("time_limit = true\n" + GOOD, "time_limit", "not a number of seconds"),
+    (GOOD + "time_limit = -2\n", "configs.ea.time_limit", "not a number of seconds"),
+    (
+        GOOD.replace('"--budget", "10"', '"--weights", "w.txt"'),
+        "configs.ea.args",
+        "--weights 'w.txt': no such file",
+    ),
+    (
+        GOOD.replace('"--budget", "10"', '"--solutions=s.txt"'),
+        "configs.ea.args",
+        "--solutions 's.txt': no such file",
+    ),
     (
         GOOD.replace('[configs.ea]\nargs = ["--budget", "10"]\n', ""),
         "configs",
@@ -122,10 +142,123 @@ def test_a_fault_names_the_file_and_the_key(
     assert reason in str(error.value)
 
 
+TIME_LIMITS = [
+    # (the campaign's time_limit, the seconds a run gets; 0 is no limit)
+    ("0", 0.0),
+    ("inf", 0.0),
+    ("1e-9", 1e-9),
+    ("0.3", 0.3),
+    ("1000000000", 1e9),
+    ("1e16", 1e16),
+    ("1" + "0" * 400, 0.0),
+]
+
+
+@pytest.mark.parametrize(
+    "given,seconds", TIME_LIMITS, ids=[g[:12] for g, _ in TIME_LIMITS]
+)
+def test_any_time_limit_of_zero_or_more_is_taken(
+    tmp_path: Path, given: str, seconds: float
+) -> None:
+    campaign = read_campaign(write(tmp_path, f"time_limit = {given}\n" + GOOD))
+    assert campaign.time_limit == seconds == campaign.configs[0].time_limit
+
+
+def test_files_a_configuration_names_are_resolved_against_the_campaign_file(
+    tmp_path: Path,
+) -> None:
+    (tmp_path / "w").mkdir()
+    (tmp_path / "w" / "w1.txt").write_text("1 2 3\n")
+    (tmp_path / "s.txt").write_text("\n")
+    text = GOOD.replace(
+        '"--budget", "10"',
+        '"--weights", "w/w1.txt", "--solutions=s.txt", "--format", "instance"',
+    )
+    config = read_campaign(write(tmp_path, text)).configs[0]
+    assert config.args == (
+        "--weights",
+        "w/w1.txt",
+        "--solutions=s.txt",
+        "--format",
+        "instance",
+    )
+    assert config.program_args == (
+        "--weights",
+        str(tmp_path / "w" / "w1.txt"),
+        f"--solutions={tmp_path / 's.txt'}",
+        "--format",
+        "instance",
+    )
+    assert (
+        config.weights is not None
+        and config.weights.sha256 == hashlib.sha256(b"1 2 3\n").hexdigest()
+    )
+    assert config.graph_format == "instance" and not config.needs_companion
+    none = read_campaign(
+        write(tmp_path, GOOD.replace('"--budget", "10"', '"--solutions", "none"'))
+    ).configs[0]
+    assert (
+        none.without_companion and none.solutions is None and not none.needs_companion
+    )
+    exact = read_campaign(
+        write(tmp_path, GOOD.replace('"--budget", "10"', '"--exact"'))
+    ).configs[0]
+    assert exact.method == "exact" and not exact.needs_companion
+
+
+@pytest.mark.parametrize(
+    "content,where",
+    [
+        (
+            b'# caf\xc3\xa9\nname = "t\xe9"\n',
+            ":2: not UTF-8 text (byte 18 of the file)",
+        ),
+        (b"\xff\xfe", ":1: not UTF-8 text (byte 1 of the file)"),
+    ],
+    ids=["latin-1", "utf-16 mark"],
+)
+def test_a_campaign_file_that_is_not_utf8_is_refused(
+    tmp_path: Path, content: bytes, where: str
+) -> None:
+    file = tmp_path / "c.toml"
+    file.write_bytes(content)
+    with pytest.raises(CampaignError) as error:
+        read_campaign(file)
+    assert str(error.value) == f"{file}{where}"
+
+
+SUITE_TABLE = (
+    "name,n,m,k,sha256,best_known,best_bound,proven,method,seconds\n"
+    f"a,3,1,1,{hashlib.sha256(INSTANCE.encode()).hexdigest()},9,9,yes,exact,0.00\n"
+    f"zz,3,1,1,{'0' * 64},5,8,no,tabu,1.2\n"
+)
+
+
+def test_the_benchmark_suites_table_is_a_best_known_table(tmp_path: Path) -> None:
+    (tmp_path / "known.csv").write_text(SUITE_TABLE)
+    campaign = read_campaign(write(tmp_path, 'best_known = "known.csv"\n' + GOOD))
+    assert campaign.best_known[campaign.instances[0].sha256] == BestKnown(9, True)
+    assert campaign.best_known["0" * 64] == BestKnown(5, False)
+
+
 @pytest.mark.parametrize(
     "table,where",
     [
         ("instance,value\na.txt,6\n", ":1: missing column(s) proven"),
+        (
+            "name,n\na,3\n",
+            ":1: missing column(s) instance (or sha256), value (or best_known), proven",
+        ),
+        ("instance,value,proven\na.txt,6\n", ":2: 2 field(s), the header has 3"),
+        ("instance,value,proven\na.txt,6,yes,4\n", ":2: 4 field(s), the header has 3"),
+        (
+            "sha256,value,proven\nabc,6,yes\n",
+            ":2: sha256 'abc' is not 64 hexadecimal digits",
+        ),
+        (
+            SUITE_TABLE.replace(",9,9,", ",nine,9,"),
+            ":2: best_known 'nine' is not an integer",
+        ),
         ("instance,value,proven\na.txt,six,yes\n", ":2: value 'six' is not an integer"),
         (
             "instance,value,proven\na.txt,6,maybe\n",
@@ -136,6 +269,17 @@ def test_a_fault_names_the_file_and_the_key(
             ":3: instance 'q.txt': no such file",
         ),
     ],
+    ids=[
+        "no proven",
+        "other columns",
+        "short row",
+        "long row",
+        "bad sha256",
+        "suite's value",
+        "bad value",
+        "bad proven",
+        "no file",
+    ],
 )
 def test_a_bad_best_known_table_names_its_line(
     tmp_path: Path, table: str, where: str
@@ -144,6 +288,16 @@ def test_a_bad_best_known_table_names_its_line(
     with pytest.raises(CampaignError) as error:
         read_campaign(write(tmp_path, 'best_known = "best.csv"\n' + GOOD))
     assert str(error.value) == f"{tmp_path / 'best.csv'}{where}"
+
+
+def test_a_best_known_table_that_is_not_utf8_is_refused(tmp_path: Path) -> None:
+    (tmp_path / "best.csv").write_bytes(b"instance,value,proven\na.txt,6,s\xed\n")
+    with pytest.raises(CampaignError) as error:
+        read_campaign(write(tmp_path, 'best_known = "best.csv"\n' + GOOD))
+    assert (
+        str(error.value)
+        == f"{tmp_path / 'best.csv'}:2: not UTF-8 text (byte 32 of the file)"
+    )
 
 
 def test_toml_syntax_error_names_the_file(tmp_path: Path) -> None:

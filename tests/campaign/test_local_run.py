@@ -48,7 +48,11 @@ def test_runs_every_run_once_then_nothing(
             if r["config"] == "ea"
             else ["--method", "tabu", "--tabu-iterations", "2000"]
         )
-        assert r["key"] == f"{r['instance_sha256']}/{r['config']}/{r['seed']}"
+        assert r["key"].startswith(f"{r['instance_sha256']}/{r['config']}/{r['seed']}/")
+        assert (
+            r["verified"] is True
+            and r["settings"]["instance_file"] == r["instance_file"]
+        )
         assert r["time_limit"] == 10.0 and r["seed_from_clock"] is False
         trace = (out / r["trace"]).read_text().splitlines()
         assert trace[0] == "seconds,generation,evaluations,best"
@@ -88,17 +92,18 @@ def test_runs_every_run_once_then_nothing(
     assert "warning" not in again.stderr
     assert (out / "runs.jsonl").read_bytes() == before
 
-    # other options under the same name: the records stay, with a warning
+    # other options under the same name: new runs, the old records kept
     demo.write_text(
         demo.read_text().replace('"--budget", "2000"', '"--budget", "3000"')
     )
     changed = run_tool("run", demo, "--out", out, "--program", program)
-    assert "0 to run" in changed.stderr
+    assert "20 runs, 10 already recorded, 10 to run" in changed.stderr
     assert (
-        "warning: configs.ea.args differ from those of its recorded runs"
+        "demo: 10 recorded under other settings (args), kept, not reused"
         in changed.stderr
     )
-    assert (out / "runs.jsonl").read_bytes() == before
+    assert (out / "runs.jsonl").read_bytes().startswith(before)
+    assert len(records(out)) == 30
 
 
 def our_processes(marker: Path) -> list[str]:

@@ -12,6 +12,7 @@ from robust_mis_campaign.records import (
     FolderInUse,
     RecordWriter,
     read_records,
+    select_records,
     write_csv,
 )
 
@@ -119,3 +120,103 @@ def test_one_writer_at_a_time(tmp_path: Path) -> None:
         RecordWriter(tmp_path)
     first.close()
     RecordWriter(tmp_path).close()
+
+
+def kept(
+    key: str,
+    config: str = "ea",
+    instance: str = "a.txt",
+    version: str = "robust-mis 1.0.0",
+    commit: str = "c1",
+) -> dict:
+    return {
+        "key": key,
+        "config": config,
+        "instance_file": instance,
+        "project_version": version,
+        "project_commit": commit,
+    }
+
+
+SELECTIONS = [
+    # (records, the campaign's current keys or None, --all-records, configurations shown, left out)
+    (
+        [kept("s/ea/1/old"), kept("s/ea/1/new"), kept("s/ea/2/new")],
+        {"s/ea/1/new", "s/ea/2/new"},
+        False,
+        ["ea", "ea"],
+        1,
+    ),
+    (
+        [kept("s/ea/1/old"), kept("s/ea/1/new")],
+        {"s/ea/1/new"},
+        True,
+        ["ea [settings old]", "ea"],
+        0,
+    ),
+    # without the campaign file: the settings of the last record of each instance entry and configuration
+    (
+        [
+            kept("s/ea/1/old"),
+            kept("s/ea/2/old"),
+            kept("s/tabu/1/t", "tabu"),
+            kept("s/ea/1/new"),
+        ],
+        None,
+        False,
+        ["tabu", "ea"],
+        2,
+    ),
+    # a record of the tool's first keys, without settings
+    (
+        [kept("s/ea/1"), kept("s/ea/1/new")],
+        {"s/ea/1/new"},
+        True,
+        ["ea [settings unknown]", "ea"],
+        0,
+    ),
+    # two program versions: never pooled in one row
+    (
+        [kept("s/ea/1/k"), kept("s/ea/2/k", version="robust-mis 1.1.0")],
+        {"s/ea/1/k", "s/ea/2/k"},
+        False,
+        ["ea [robust-mis 1.0.0]", "ea [robust-mis 1.1.0]"],
+        0,
+    ),
+    # the same version text, built from two commits
+    (
+        [
+            kept("s/ea/1/k", commit="aaaaaaaaaaaaaaaa"),
+            kept("s/ea/2/k", commit="bbbbbbbbbbbbbbbb"),
+        ],
+        {"s/ea/1/k", "s/ea/2/k"},
+        False,
+        ["ea [robust-mis 1.0.0 aaaaaaaaaaaa]", "ea [robust-mis 1.0.0 bbbbbbbbbbbb]"],
+        0,
+    ),
+]
+
+
+@pytest.mark.parametrize(
+    "rows,current,every,configs,left_out",
+    SELECTIONS,
+    ids=[
+        "current only",
+        "all records apart",
+        "no campaign file",
+        "first keys",
+        "two versions",
+        "two commits",
+    ],
+)
+def test_a_report_shows_the_current_settings_and_never_pools_settings_or_versions(
+    rows: list[dict],
+    current: set[str] | None,
+    every: bool,
+    configs: list[str],
+    left_out: int,
+) -> None:
+    selection = select_records(rows, current, every)
+    assert [r["config"] for r in selection.records] == configs
+    assert selection.left_out == left_out
+    assert all(r["config"] in ("ea", "tabu") for r in rows)

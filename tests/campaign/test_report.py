@@ -17,6 +17,8 @@ import pytest
 
 from conftest import run_tool
 from records_fixture import SHA_A, fixture_records, record
+from robust_mis_campaign.campaign_file import read_campaign
+from robust_mis_campaign.runs import expand_runs
 from robust_mis_campaign.plots import colours, convergence_plot, reach_curve
 from robust_mis_campaign.records import read_records
 from robust_mis_campaign.statistics import record_frame, references
@@ -216,9 +218,14 @@ def test_best_known_values_of_the_campaign_run_into_the_folder(tmp_path: Path) -
     campaign.write_text(
         'name = "c"\ninstances = ["a.txt"]\nbest_known = "best.csv"\n[configs.x]\n'
     )
+    # the records of the campaign's runs, under its current settings
+    keys = {run.seed: run.key for run in expand_runs(read_campaign(campaign))}
     out = write_records(
         tmp_path / "out",
-        [record("a.txt", sha, "x", s, v, 0.1) for s, v in ((1, 10), (2, 12))],
+        [
+            record("a.txt", sha, "x", s, v, 0.1, key=keys[s])
+            for s, v in ((1, 10), (2, 12))
+        ],
     )
     # the file `run` leaves in the folder names the campaign, whose table the report reads
     (out / "campaign-file.txt").write_text(f"{campaign}\n")
