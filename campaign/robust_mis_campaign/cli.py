@@ -3,19 +3,15 @@
 from __future__ import annotations
 
 import argparse
+import os
+import secrets
 import signal
 import sys
 from pathlib import Path
 
 from .campaign_file import CampaignError, read_campaign
-from .executors import (
-    WORKER,
-    Job,
-    relative_transfer_path,
-    run_local,
-    run_slurm,
-    run_ssh,
-)
+from .executors import Job, run_local, run_slurm, run_ssh
+from .progress import MODES, Progress
 from .records import (
     CAMPAIGN_FILE_NOTE,
     FolderInUse,
@@ -23,12 +19,12 @@ from .records import (
     read_records,
     write_csv,
 )
+from .run_lock import RUN_TOKEN, Holder, describe, end_leftovers, end_token_processes, this_holder
 from .runs import (
     GRACE_SECONDS,
     check_configs,
     expand_runs,
     project_version,
-    task_text,
     worker_task,
 )
 
@@ -38,14 +34,10 @@ DEFAULT_PROGRAM = Path(__file__).resolve().parents[2] / "build" / "src" / "robus
 
 
 def _parser() -> argparse.ArgumentParser:
-    parser = argparse.ArgumentParser(
-        prog=TOOL, description="Campaigns of robust-mis runs and their report."
-    )
+    parser = argparse.ArgumentParser(prog=TOOL, description="Campaigns of robust-mis runs and their report.")
     commands = parser.add_subparsers(dest="command", required=True)
 
-    run = commands.add_parser(
-        "run", help="run the campaign's pending runs, recording each in DIR"
-    )
+    run = commands.add_parser("run", help="run the campaign's pending runs, recording each in DIR")
     run.add_argument("file", type=Path, help="the campaign file (TOML)")
     run.add_argument(
         "--out",
@@ -54,21 +46,15 @@ def _parser() -> argparse.ArgumentParser:
         metavar="DIR",
         help="the folder of the records",
     )
-    run.add_argument(
-        "--program", type=Path, default=None, help="the robust-mis program to run"
-    )
+    run.add_argument("--program", type=Path, default=None, help="the robust-mis program to run")
     where = run.add_mutually_exclusive_group()
     where.add_argument(
         "--local",
         action="store_true",
         help="GNU parallel on this machine (the default)",
     )
-    where.add_argument(
-        "--ssh", metavar="HOSTS", help="GNU parallel over ssh to HOSTS (its --sshlogin)"
-    )
-    where.add_argument(
-        "--slurm", action="store_true", help="a Slurm job array submitted with sbatch"
-    )
+    where.add_argument("--ssh", metavar="HOSTS", help="GNU parallel over ssh to HOSTS (its --sshlogin)")
+    where.add_argument("--slurm", action="store_true", help="a Slurm job array submitted with sbatch")
     run.add_argument(
         "--jobs",
         type=int,
@@ -105,9 +91,10 @@ def _parser() -> argparse.ArgumentParser:
     )
     run.add_argument(
         "--progress",
-        choices=("auto", "bar", "eta", "none"),
+        choices=MODES,
         default="auto",
-        help="GNU parallel's progress display (auto: a bar when standard error is a terminal)",
+        help="--local, --ssh: a line per finished run naming its instance, configuration and seed "
+        "(auto, bar; eta adds the time left; none: no lines)",
     )
     run.add_argument(
         "--grace",
@@ -116,13 +103,9 @@ def _parser() -> argparse.ArgumentParser:
         help="seconds (plus half the time limit) a run may outlive its time limit before it is killed "
         f"and recorded as failed (default {GRACE_SECONDS:g})",
     )
-    run.add_argument(
-        "--retry-failed", action="store_true", help="run the failed runs again"
-    )
+    run.add_argument("--retry-failed", action="store_true", help="run the failed runs again")
 
-    report = commands.add_parser(
-        "report", help="write report.md, report.html and plots/ into DIR"
-    )
+    report = commands.add_parser("report", help="write report.md, report.html and plots/ into DIR")
     report.add_argument("dir", type=Path, help="the folder of the records")
     report.add_argument(
         "--campaign",
@@ -136,9 +119,7 @@ def _parser() -> argparse.ArgumentParser:
 def _program_path(given: Path | None) -> Path:
     program = given if given is not None else DEFAULT_PROGRAM
     if not program.is_file():
-        raise CampaignError(
-            f"{program}: no such program (build it, or name it with --program)"
-        )
+        raise CampaignError(f"{program}: no such program (build it, or name it with --program)")
     return program.resolve()
 
 
@@ -175,7 +156,18 @@ def command_run(args: argparse.Namespace) -> int:
         writer = RecordWriter(out)
     except FolderInUse as error:
         raise CampaignError(str(error)) from None
+    holder: Holder | None = None
     try:
+        previous = Holder.parse(writer.previous_holder)
+        if previous is not None:
+            try:
+                end_leftovers(out, previous, lambda line: print(f"{TOOL}: {line}", file=sys.stderr))
+            except RuntimeError as error:
+                raise CampaignError(str(error)) from None
+        # everything this run starts carries the token, so a later run can tell its leftovers
+        holder = this_holder(secrets.token_hex(16))
+        os.environ[RUN_TOKEN] = holder.token
+        writer.record_holder(holder.text())
         (out / CAMPAIGN_FILE_NOTE).write_text(f"{campaign.file}\n", encoding="utf-8")
         merged = writer.merge_incoming()
         if merged:
@@ -186,12 +178,7 @@ def command_run(args: argparse.Namespace) -> int:
         done = read_records(out)
         runs = expand_runs(campaign)
         changed = sorted(
-            {
-                r.config.name
-                for r in runs
-                if r.key in done
-                and done[r.key].get("args", list(r.config.args)) != list(r.config.args)
-            }
+            {r.config.name for r in runs if r.key in done and done[r.key].get("args", list(r.config.args)) != list(r.config.args)}
         )
         for name in changed:
             print(
@@ -199,41 +186,37 @@ def command_run(args: argparse.Namespace) -> int:
                 "(name the new options as another configuration, or use another --out)",
                 file=sys.stderr,
             )
-        pending = [
-            r
-            for r in runs
-            if r.key not in done
-            or (args.retry_failed and done[r.key].get("outcome") != "ok")
-        ]
+        pending = [r for r in runs if r.key not in done or (args.retry_failed and done[r.key].get("outcome") != "ok")]
         print(
-            f"{TOOL}: {campaign.name}: {len(runs)} runs, {len(runs) - len(pending)} already recorded, "
-            f"{len(pending)} to run",
+            f"{TOOL}: {campaign.name}: {len(runs)} runs, {len(runs) - len(pending)} already recorded, " f"{len(pending)} to run",
             file=sys.stderr,
         )
-        jobs: list[Job] = []
-        for r in pending:
-            paths = (r.instance.path, r.instance.companion or r.instance.path)
-            files = tuple(str(f) for f in paths)
-            if args.ssh and args.transfer:
-                task = worker_task(
-                    campaign,
-                    r,
-                    "./robust-mis",
-                    r.instance.path.name,
-                    version,
-                    args.grace,
-                )
-                files = tuple(
-                    relative_transfer_path(f) for f in (*paths, WORKER, program)
-                )
-            else:
-                task = worker_task(
-                    campaign, r, str(program), str(r.instance.path), version, args.grace
-                )
-            jobs.append(Job(r.key, task_text(task), files))
+        jobs = [
+            Job(
+                r.key,
+                worker_task(campaign, r, str(program), str(r.instance.path), version, args.grace),
+                r.instance.path,
+                r.instance.companion,
+            )
+            for r in pending
+        ]
+        progress = Progress(len(jobs), args.progress, TOOL)
+
+        def submitted(job_id: str) -> None:
+            assert holder is not None
+            holder.slurm_job = job_id
+            writer.record_holder(holder.text())
+
         if jobs:
             if args.slurm:
-                run_slurm(jobs, writer, args.block or 1, args.throttle, args.sbatch_arg)
+                run_slurm(
+                    jobs,
+                    writer,
+                    args.block or 1,
+                    args.throttle,
+                    args.sbatch_arg,
+                    submitted_job=submitted,
+                )
             elif args.ssh:
                 run_ssh(
                     jobs,
@@ -241,14 +224,22 @@ def command_run(args: argparse.Namespace) -> int:
                     args.ssh,
                     args.ssh_command,
                     args.transfer,
-                    args.progress,
+                    progress,
                 )
             else:
-                run_local(jobs, writer, args.jobs, args.progress)
+                run_local(jobs, writer, args.jobs, progress)
     finally:
+        if holder is not None:
+            left = end_token_processes(holder.token)
+            if left:
+                print(f"{TOOL}: warning: processes of this run would not end: {describe(left)}", file=sys.stderr)
+            else:
+                holder.running = False
+                writer.record_holder(holder.text())
         writer.close()
+        # rewritten also when the run is stopped, so the table matches the records
+        write_csv(out, read_records(out).values())
     records = read_records(out)
-    write_csv(out, records.values())
     keys = {r.key for r in expand_runs(campaign)}
     ours = [records[k] for k in keys if k in records]
     failed = sum(1 for r in ours if r.get("outcome") != "ok")
@@ -265,9 +256,7 @@ def command_report(args: argparse.Namespace) -> int:
     from .report import write_report
 
     write_report(args.dir, args.campaign)
-    print(
-        f"{TOOL}: wrote {args.dir / 'report.md'}, {args.dir / 'report.html'} and {args.dir / 'plots'}/"
-    )
+    print(f"{TOOL}: wrote {args.dir / 'report.md'}, {args.dir / 'report.html'} and {args.dir / 'plots'}/")
     return 0
 
 
