@@ -8,6 +8,7 @@ from pathlib import Path
 
 import pytest
 
+import robust_mis_campaign.records as records_module
 from robust_mis_campaign.records import (
     FolderInUse,
     RecordWriter,
@@ -119,3 +120,24 @@ def test_one_writer_at_a_time(tmp_path: Path) -> None:
         RecordWriter(tmp_path)
     first.close()
     RecordWriter(tmp_path).close()
+
+
+def test_each_record_is_on_disk_as_soon_as_it_is_added(
+    tmp_path: Path, monkeypatch: pytest.MonkeyPatch
+) -> None:
+    # a report read mid-campaign sees every finished run: flushed and fsync'd at each append
+    synced: list[int] = []
+    real_fsync = records_module.os.fsync
+    monkeypatch.setattr(
+        records_module.os, "fsync", lambda fd: (synced.append(fd), real_fsync(fd))
+    )
+    writer = RecordWriter(tmp_path)
+    try:
+        for seed in (1, 2):
+            writer.add({"key": f"k/a/{seed}", "value": seed, "outcome": "ok"})
+            assert list(read_records(tmp_path)) == [
+                f"k/a/{s}" for s in range(1, seed + 1)
+            ]
+            assert synced.count(writer.stream.fileno()) == seed
+    finally:
+        writer.close()
