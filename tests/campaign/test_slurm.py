@@ -178,6 +178,7 @@ def test_a_slurm_array_gives_the_local_values(
             program,
             "--slurm",
             env=cluster.env,
+            cwd=tmp_path,
         )
         assert result.returncode == 0, result.stderr
         rows = records(named)
