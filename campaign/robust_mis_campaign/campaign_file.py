@@ -79,7 +79,9 @@ class Campaign:
     time_limit: float
     instances: tuple[Instance, ...]
     configs: tuple[Config, ...]
-    best_known: dict[str, BestKnown] = field(default_factory=dict)  # by instance SHA-256
+    best_known: dict[str, BestKnown] = field(
+        default_factory=dict
+    )  # by instance SHA-256
 
 
 def file_sha256(path: Path) -> str:
@@ -114,7 +116,11 @@ def _check_args(file: Path, key: str, args: object) -> tuple[str, ...]:
         if option in RESERVED_OPTIONS:
             raise _fail(file, key, f"{option} is set by the campaign itself")
         if option == "--method":
-            method = arg.split("=", 1)[1] if "=" in arg else (args[i + 1] if i + 1 < len(args) else "")
+            method = (
+                arg.split("=", 1)[1]
+                if "=" in arg
+                else (args[i + 1] if i + 1 < len(args) else "")
+            )
             if method not in METHODS:
                 raise _fail(
                     file,
@@ -125,7 +131,11 @@ def _check_args(file: Path, key: str, args: object) -> tuple[str, ...]:
 
 
 def _expand_instances(file: Path, patterns: object) -> tuple[Path, ...]:
-    if not isinstance(patterns, list) or not patterns or not all(isinstance(p, str) for p in patterns):
+    if (
+        not isinstance(patterns, list)
+        or not patterns
+        or not all(isinstance(p, str) for p in patterns)
+    ):
         raise _fail(file, "instances", "must be a non-empty list of paths or globs")
     found: list[Path] = []
     for pattern in patterns:
@@ -162,20 +172,30 @@ def read_best_known(table: Path) -> dict[str, BestKnown]:
             reader = csv.DictReader(stream)
             missing = {"instance", "value", "proven"} - set(reader.fieldnames or [])
             if missing:
-                raise CampaignError(f"{table}:1: missing column(s) {', '.join(sorted(missing))}")
+                raise CampaignError(
+                    f"{table}:1: missing column(s) {', '.join(sorted(missing))}"
+                )
             for row in reader:
                 where = f"{table}:{reader.line_num}"
                 path = table.parent / row["instance"]
                 if not path.is_file():
-                    raise CampaignError(f"{where}: instance {row['instance']!r}: no such file")
+                    raise CampaignError(
+                        f"{where}: instance {row['instance']!r}: no such file"
+                    )
                 try:
                     value = int(row["value"])
                 except ValueError:
-                    raise CampaignError(f"{where}: value {row['value']!r} is not an integer") from None
+                    raise CampaignError(
+                        f"{where}: value {row['value']!r} is not an integer"
+                    ) from None
                 proven = row["proven"].strip().lower()
                 if proven not in ("yes", "no", "true", "false", "1", "0"):
-                    raise CampaignError(f"{where}: proven {row['proven']!r} is not yes or no")
-                result[file_sha256(path)] = BestKnown(value, proven in ("yes", "true", "1"))
+                    raise CampaignError(
+                        f"{where}: proven {row['proven']!r} is not yes or no"
+                    )
+                result[file_sha256(path)] = BestKnown(
+                    value, proven in ("yes", "true", "1")
+                )
     except OSError as error:
         raise CampaignError(f"{table}: {error.strerror}") from None
     return result
@@ -202,12 +222,17 @@ def read_campaign(path: str | os.PathLike[str]) -> Campaign:
     if (
         not isinstance(seeds, list)
         or not seeds
-        or not all(isinstance(s, int) and not isinstance(s, bool) and 0 <= s <= 0xFFFFFFFF for s in seeds)
+        or not all(
+            isinstance(s, int) and not isinstance(s, bool) and 0 <= s <= 0xFFFFFFFF
+            for s in seeds
+        )
     ):
         raise _fail(file, "seeds", "must be a non-empty list of integers 0..4294967295")
     if len(set(seeds)) != len(seeds):
         raise _fail(file, "seeds", "a seed is listed twice")
-    time_limit = _time_limit(file, "time_limit", data.get("time_limit", DEFAULT_TIME_LIMIT))
+    time_limit = _time_limit(
+        file, "time_limit", data.get("time_limit", DEFAULT_TIME_LIMIT)
+    )
     if "instances" not in data:
         raise _fail(file, "instances", "required")
     instance_paths = _expand_instances(file, data["instances"])
@@ -228,7 +253,9 @@ def read_campaign(path: str | os.PathLike[str]) -> Campaign:
                     f"unknown key (known: {', '.join(CONFIG_KEYS)})",
                 )
         args = _check_args(file, f"{prefix}.args", table.get("args", []))
-        limit = _time_limit(file, f"{prefix}.time_limit", table.get("time_limit", time_limit))
+        limit = _time_limit(
+            file, f"{prefix}.time_limit", table.get("time_limit", time_limit)
+        )
         configs.append(Config(config_name, args, limit))
 
     best_known: dict[str, BestKnown] = {}
@@ -240,5 +267,9 @@ def read_campaign(path: str | os.PathLike[str]) -> Campaign:
             raise _fail(file, "best_known", f"{data['best_known']!r}: no such file")
         best_known = read_best_known(table)
 
-    instances = tuple(Instance(p, file_sha256(p), companion_of(p)) for p in instance_paths)
-    return Campaign(file, name, tuple(seeds), time_limit, instances, tuple(configs), best_known)
+    instances = tuple(
+        Instance(p, file_sha256(p), companion_of(p)) for p in instance_paths
+    )
+    return Campaign(
+        file, name, tuple(seeds), time_limit, instances, tuple(configs), best_known
+    )

@@ -19,7 +19,14 @@ from .records import (
     read_records,
     write_csv,
 )
-from .run_lock import RUN_TOKEN, Holder, describe, end_leftovers, end_token_processes, this_holder
+from .run_lock import (
+    RUN_TOKEN,
+    Holder,
+    describe,
+    end_leftovers,
+    end_token_processes,
+    this_holder,
+)
 from .runs import (
     GRACE_SECONDS,
     check_configs,
@@ -34,10 +41,14 @@ DEFAULT_PROGRAM = Path(__file__).resolve().parents[2] / "build" / "src" / "robus
 
 
 def _parser() -> argparse.ArgumentParser:
-    parser = argparse.ArgumentParser(prog=TOOL, description="Campaigns of robust-mis runs and their report.")
+    parser = argparse.ArgumentParser(
+        prog=TOOL, description="Campaigns of robust-mis runs and their report."
+    )
     commands = parser.add_subparsers(dest="command", required=True)
 
-    run = commands.add_parser("run", help="run the campaign's pending runs, recording each in DIR")
+    run = commands.add_parser(
+        "run", help="run the campaign's pending runs, recording each in DIR"
+    )
     run.add_argument("file", type=Path, help="the campaign file (TOML)")
     run.add_argument(
         "--out",
@@ -46,15 +57,21 @@ def _parser() -> argparse.ArgumentParser:
         metavar="DIR",
         help="the folder of the records",
     )
-    run.add_argument("--program", type=Path, default=None, help="the robust-mis program to run")
+    run.add_argument(
+        "--program", type=Path, default=None, help="the robust-mis program to run"
+    )
     where = run.add_mutually_exclusive_group()
     where.add_argument(
         "--local",
         action="store_true",
         help="GNU parallel on this machine (the default)",
     )
-    where.add_argument("--ssh", metavar="HOSTS", help="GNU parallel over ssh to HOSTS (its --sshlogin)")
-    where.add_argument("--slurm", action="store_true", help="a Slurm job array submitted with sbatch")
+    where.add_argument(
+        "--ssh", metavar="HOSTS", help="GNU parallel over ssh to HOSTS (its --sshlogin)"
+    )
+    where.add_argument(
+        "--slurm", action="store_true", help="a Slurm job array submitted with sbatch"
+    )
     run.add_argument(
         "--jobs",
         type=int,
@@ -103,9 +120,13 @@ def _parser() -> argparse.ArgumentParser:
         help="seconds (plus half the time limit) a run may outlive its time limit before it is killed "
         f"and recorded as failed (default {GRACE_SECONDS:g})",
     )
-    run.add_argument("--retry-failed", action="store_true", help="run the failed runs again")
+    run.add_argument(
+        "--retry-failed", action="store_true", help="run the failed runs again"
+    )
 
-    report = commands.add_parser("report", help="write report.md, report.html and plots/ into DIR")
+    report = commands.add_parser(
+        "report", help="write report.md, report.html and plots/ into DIR"
+    )
     report.add_argument("dir", type=Path, help="the folder of the records")
     report.add_argument(
         "--campaign",
@@ -119,7 +140,9 @@ def _parser() -> argparse.ArgumentParser:
 def _program_path(given: Path | None) -> Path:
     program = given if given is not None else DEFAULT_PROGRAM
     if not program.is_file():
-        raise CampaignError(f"{program}: no such program (build it, or name it with --program)")
+        raise CampaignError(
+            f"{program}: no such program (build it, or name it with --program)"
+        )
     return program.resolve()
 
 
@@ -161,7 +184,11 @@ def command_run(args: argparse.Namespace) -> int:
         previous = Holder.parse(writer.previous_holder)
         if previous is not None:
             try:
-                end_leftovers(out, previous, lambda line: print(f"{TOOL}: {line}", file=sys.stderr))
+                end_leftovers(
+                    out,
+                    previous,
+                    lambda line: print(f"{TOOL}: {line}", file=sys.stderr),
+                )
             except RuntimeError as error:
                 raise CampaignError(str(error)) from None
         # everything this run starts carries the token, so a later run can tell its leftovers
@@ -178,7 +205,12 @@ def command_run(args: argparse.Namespace) -> int:
         done = read_records(out)
         runs = expand_runs(campaign)
         changed = sorted(
-            {r.config.name for r in runs if r.key in done and done[r.key].get("args", list(r.config.args)) != list(r.config.args)}
+            {
+                r.config.name
+                for r in runs
+                if r.key in done
+                and done[r.key].get("args", list(r.config.args)) != list(r.config.args)
+            }
         )
         for name in changed:
             print(
@@ -186,15 +218,23 @@ def command_run(args: argparse.Namespace) -> int:
                 "(name the new options as another configuration, or use another --out)",
                 file=sys.stderr,
             )
-        pending = [r for r in runs if r.key not in done or (args.retry_failed and done[r.key].get("outcome") != "ok")]
+        pending = [
+            r
+            for r in runs
+            if r.key not in done
+            or (args.retry_failed and done[r.key].get("outcome") != "ok")
+        ]
         print(
-            f"{TOOL}: {campaign.name}: {len(runs)} runs, {len(runs) - len(pending)} already recorded, " f"{len(pending)} to run",
+            f"{TOOL}: {campaign.name}: {len(runs)} runs, {len(runs) - len(pending)} already recorded, "
+            f"{len(pending)} to run",
             file=sys.stderr,
         )
         jobs = [
             Job(
                 r.key,
-                worker_task(campaign, r, str(program), str(r.instance.path), version, args.grace),
+                worker_task(
+                    campaign, r, str(program), str(r.instance.path), version, args.grace
+                ),
                 r.instance.path,
                 r.instance.companion,
             )
@@ -232,7 +272,10 @@ def command_run(args: argparse.Namespace) -> int:
         if holder is not None:
             left = end_token_processes(holder.token)
             if left:
-                print(f"{TOOL}: warning: processes of this run would not end: {describe(left)}", file=sys.stderr)
+                print(
+                    f"{TOOL}: warning: processes of this run would not end: {describe(left)}",
+                    file=sys.stderr,
+                )
             else:
                 holder.running = False
                 writer.record_holder(holder.text())
@@ -256,7 +299,9 @@ def command_report(args: argparse.Namespace) -> int:
     from .report import write_report
 
     write_report(args.dir, args.campaign)
-    print(f"{TOOL}: wrote {args.dir / 'report.md'}, {args.dir / 'report.html'} and {args.dir / 'plots'}/")
+    print(
+        f"{TOOL}: wrote {args.dir / 'report.md'}, {args.dir / 'report.html'} and {args.dir / 'plots'}/"
+    )
     return 0
 
 

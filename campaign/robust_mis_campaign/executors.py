@@ -49,7 +49,9 @@ class Job:
 def _require(tool: str) -> str:
     path = shutil.which(tool)
     if path is None:
-        raise CampaignError(f"{tool}: not found (install the Debian package that has it)")
+        raise CampaignError(
+            f"{tool}: not found (install the Debian package that has it)"
+        )
     return path
 
 
@@ -81,7 +83,9 @@ def _run_parallel(
     with open(input_file, "w", encoding="ascii") as stream:
         stream.write("".join(line + "\n" for line in table))
     with open(input_file, encoding="ascii") as stdin:
-        process = subprocess.Popen(command, stdin=stdin, stdout=subprocess.PIPE, text=True)
+        process = subprocess.Popen(
+            command, stdin=stdin, stdout=subprocess.PIPE, text=True
+        )
     recorded = 0
     try:
         assert process.stdout is not None
@@ -112,7 +116,9 @@ def _parallel_command(writer: RecordWriter) -> list[str]:
     ]
 
 
-def run_local(jobs: list[Job], writer: RecordWriter, parallel_jobs: int | None, progress: Progress) -> int:
+def run_local(
+    jobs: list[Job], writer: RecordWriter, parallel_jobs: int | None, progress: Progress
+) -> int:
     """Runs the jobs here: the table holds run indexes into DIR/tasks.jsonl."""
     tasks = writer.directory / TASKS_FILE
     write_tasks(tasks, jobs)
@@ -120,7 +126,9 @@ def run_local(jobs: list[Job], writer: RecordWriter, parallel_jobs: int | None, 
     command += ["--jobs", str(parallel_jobs) if parallel_jobs else "100%"]
     command += [PYTHON, str(WORKER), "--task-file", str(tasks), "{}"]
     try:
-        return _run_parallel(command, [str(i) for i in range(len(jobs))], writer, progress)
+        return _run_parallel(
+            command, [str(i) for i in range(len(jobs))], writer, progress
+        )
     finally:
         tasks.unlink(missing_ok=True)
 
@@ -158,13 +166,18 @@ def stage_files(jobs: list[Job], stage: Path) -> dict[Path, tuple[str, str]]:
         if job.companion is not None:
             companion = f"G_standard_solutions_{name}"
             _link_or_copy(job.companion, folder / companion)
-        staged[job.instance] = (f"{folder.name}/./{name}", f"{folder.name}/./{companion}")
+        staged[job.instance] = (
+            f"{folder.name}/./{name}",
+            f"{folder.name}/./{companion}",
+        )
     return staged
 
 
 def encoded_task(task: dict[str, Any]) -> str:
     """The task as URL-safe base64 of its JSON: letters, digits, `-`, `_` and `=` only."""
-    return base64.urlsafe_b64encode(json.dumps(task, separators=(",", ":")).encode()).decode()
+    return base64.urlsafe_b64encode(
+        json.dumps(task, separators=(",", ":")).encode()
+    ).decode()
 
 
 def run_ssh(
@@ -205,7 +218,12 @@ def run_ssh(
             )
             table.append("\t".join((encoded_task(task), instance, companion)))
         command += ["--colsep", "\t", "--workdir", "..."]
-        command += ["--transferfile", f"{stage}/{{2}}", "--transferfile", f"{stage}/{{3}}"]
+        command += [
+            "--transferfile",
+            f"{stage}/{{2}}",
+            "--transferfile",
+            f"{stage}/{{3}}",
+        ]
         command += ["--transferfile", f"{WORKER.parent}/./{WORKER.name}"]
         command += ["--transferfile", f"{program.parent}/./{program.name}"]
         command += ["--cleanup", PYTHON, WORKER.name, "--task", "{1}"]
@@ -258,7 +276,9 @@ def run_slurm(
     sbatch_args: list[str],
     poll: float = 1.0,
     submitted_job: Callable[[str], None] = lambda job_id: None,
-    report: Callable[[str], None] = lambda line: print(line, file=sys.stderr, flush=True),
+    report: Callable[[str], None] = lambda line: print(
+        line, file=sys.stderr, flush=True
+    ),
 ) -> int:
     """Submits one array task per block of runs with sbatch, follows it with squeue until done.
 
@@ -311,7 +331,9 @@ def run_slurm(
         while True:
             states = _squeue_states(job_id)
             done = _count_lines(incoming)
-            report(f"slurm job {job_id}: {done}/{len(jobs)} runs recorded, {len(states)} task(s) left")
+            report(
+                f"slurm job {job_id}: {done}/{len(jobs)} runs recorded, {len(states)} task(s) left"
+            )
             if not states:
                 break
             time.sleep(poll)

@@ -82,11 +82,16 @@ def _read_trace(directory: Path, trace: object) -> pd.DataFrame | None:
     return frame
 
 
-def time_to_target_plot(directory: Path, instance: str, rows: pd.DataFrame, reference: Reference) -> Plot:
+def time_to_target_plot(
+    directory: Path, instance: str, rows: pd.DataFrame, reference: Reference
+) -> Plot:
     figure, axes = plt.subplots(figsize=(6, 4))
     longest = 0.0
     for config, group in rows.groupby("config", sort=False):
-        traces = [_read_trace(directory, t) if ok else None for t, ok in zip(group["trace"], group["ok"])]
+        traces = [
+            _read_trace(directory, t) if ok else None
+            for t, ok in zip(group["trace"], group["ok"])
+        ]
         times = sorted(time_to_target(traces, reference.value))
         reached = [t for t in times if math.isfinite(t)]
         longest = max([longest, *reached])
@@ -118,7 +123,11 @@ def convergence_plot(directory: Path, instance: str, rows: pd.DataFrame) -> Plot
     figure, axes = plt.subplots(figsize=(6, 4))
     traces: dict[str, list[pd.DataFrame]] = {}
     for config, group in rows.groupby("config", sort=False):
-        loaded = [_read_trace(directory, t) for t, ok in zip(group["trace"], group["ok"]) if ok]
+        loaded = [
+            _read_trace(directory, t)
+            for t, ok in zip(group["trace"], group["ok"])
+            if ok
+        ]
         traces[str(config)] = [t for t in loaded if t is not None and not t.empty]
     times = [float(s) for ts in traces.values() for t in ts for s in t["seconds"]]
     # a log time axis shows the first milliseconds and the last seconds alike
@@ -135,22 +144,32 @@ def convergence_plot(directory: Path, instance: str, rows: pd.DataFrame) -> Plot
         last = max(float(t["seconds"].max()) for t in ts)
         shown = ~np.any(np.isnan(curves), axis=0) & (grid <= last * 1.0001)
         low, mid, high = (np.full(len(grid), np.nan) for _ in range(3))
-        low[shown], mid[shown], high[shown] = np.nanpercentile(curves[:, shown], [25, 50, 75], axis=0)
-        line = axes.step(grid, mid, where="post", label=f"{config} (median of {len(ts)})")[0]
-        axes.fill_between(grid, low, high, step="post", alpha=0.25, color=line.get_color())
+        low[shown], mid[shown], high[shown] = np.nanpercentile(
+            curves[:, shown], [25, 50, 75], axis=0
+        )
+        line = axes.step(
+            grid, mid, where="post", label=f"{config} (median of {len(ts)})"
+        )[0]
+        axes.fill_between(
+            grid, low, high, step="post", alpha=0.25, color=line.get_color()
+        )
     axes.set_xscale("log")
     axes.set_xlabel("seconds (log scale)")
     axes.set_ylabel("best value")
     axes.set_title(f"{instance}: best against time (median, quartiles)")
     axes.legend()
-    return _save(figure, directory, f"convergence-{slug(instance)}", f"Convergence: {instance}")
+    return _save(
+        figure, directory, f"convergence-{slug(instance)}", f"Convergence: {instance}"
+    )
 
 
 def box_plots(directory: Path, frame: pd.DataFrame) -> Plot:
     instances = list(dict.fromkeys(frame["instance"]))
     columns = min(3, len(instances))
     lines = math.ceil(len(instances) / columns)
-    figure, grid = plt.subplots(lines, columns, figsize=(4 * columns, 3.5 * lines), squeeze=False)
+    figure, grid = plt.subplots(
+        lines, columns, figsize=(4 * columns, 3.5 * lines), squeeze=False
+    )
     for axes, instance in zip(grid.flat, instances):
         rows = frame[(frame["instance"] == instance) & frame["ok"]]
         configs = list(dict.fromkeys(frame[frame["instance"] == instance]["config"]))

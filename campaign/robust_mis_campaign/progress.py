@@ -27,7 +27,9 @@ class Progress:
     estimated time left from the mean time per run so far.
     """
 
-    def __init__(self, total: int, mode: str, prefix: str, stream: TextIO | None = None) -> None:
+    def __init__(
+        self, total: int, mode: str, prefix: str, stream: TextIO | None = None
+    ) -> None:
         self.total = total
         self.mode = mode
         self.prefix = prefix
@@ -46,6 +48,8 @@ class Progress:
             result = f"failed: {record.get('error')}"
         line = f"{self.prefix}: [{self.done}/{self.total}] {what}: {result}"
         if self.mode == "eta" and self.done < self.total:
-            left = (time.monotonic() - self.start) / self.done * (self.total - self.done)
+            left = (
+                (time.monotonic() - self.start) / self.done * (self.total - self.done)
+            )
             line += f" (about {_duration(left)} left)"
         print(line, file=self.stream, flush=True)

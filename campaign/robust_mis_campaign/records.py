@@ -91,7 +91,9 @@ class RecordWriter:
             fcntl.flock(self.lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
         except BlockingIOError:
             self.lock.close()
-            raise FolderInUse(f"{directory}: in use by another run of a campaign") from None
+            raise FolderInUse(
+                f"{directory}: in use by another run of a campaign"
+            ) from None
         self.lock.seek(0)
         self.previous_holder = self.lock.read()
         path = directory / RUNS_FILE

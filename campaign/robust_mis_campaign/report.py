@@ -74,7 +74,11 @@ def markdown_table(frame: pd.DataFrame, headings: dict[str, str]) -> str:
         "|" + "---|" * len(columns),
     ]
     for _, row in frame.iterrows():
-        lines.append("| " + " | ".join(cell(c, row[c]).replace("|", "\\|") for c in columns) + " |")
+        lines.append(
+            "| "
+            + " | ".join(cell(c, row[c]).replace("|", "\\|") for c in columns)
+            + " |"
+        )
     return "\n".join(lines)
 
 
@@ -82,7 +86,10 @@ def html_table(frame: pd.DataFrame, headings: dict[str, str], caption: str) -> s
     columns = list(headings)
     head = "".join(f"<th>{html.escape(headings[c])}</th>" for c in columns)
     body = "".join(
-        "<tr>" + "".join(f"<td>{html.escape(cell(c, row[c]))}</td>" for c in columns) + "</tr>\n" for _, row in frame.iterrows()
+        "<tr>"
+        + "".join(f"<td>{html.escape(cell(c, row[c]))}</td>" for c in columns)
+        + "</tr>\n"
+        for _, row in frame.iterrows()
     )
     caption_html = f"<caption>{html.escape(caption)}</caption>"
     return f"<table>\n{caption_html}\n<thead><tr>{head}</tr></thead>\n<tbody>\n{body}</tbody>\n</table>"
@@ -90,7 +97,9 @@ def html_table(frame: pd.DataFrame, headings: dict[str, str], caption: str) -> s
 
 def version_note(frame: pd.DataFrame) -> str | None:
     """A warning when the records come from more than one program version or commit."""
-    pairs = sorted({(str(v), str(c)) for v, c in zip(frame["version"], frame["commit"])})
+    pairs = sorted(
+        {(str(v), str(c)) for v, c in zip(frame["version"], frame["commit"])}
+    )
     if len(pairs) <= 1:
         return None
     listed = "; ".join(f"{v} (commit {c})" for v, c in pairs)
@@ -106,7 +115,11 @@ def beyond_proven_note(frame: pd.DataFrame, refs: dict[str, Reference]) -> str |
             beyond.append(f"{instance} ({found:g} > {ref.value:g})")
     if not beyond:
         return None
-    return "A run's value exceeds the proven optimum on " + ", ".join(beyond) + ": check the best known table and the runs."
+    return (
+        "A run's value exceeds the proven optimum on "
+        + ", ".join(beyond)
+        + ": check the best known table and the runs."
+    )
 
 
 PAGE_STYLE = """
@@ -132,9 +145,14 @@ def write_report(directory: Path, campaign_file: Path | None = None) -> None:
         raise CampaignError(f"{directory / 'runs.jsonl'}: no run records")
     if campaign_file is None:
         remembered = directory / CAMPAIGN_FILE_NOTE
-        if remembered.is_file() and Path(remembered.read_text(encoding="utf-8").strip()).is_file():
+        if (
+            remembered.is_file()
+            and Path(remembered.read_text(encoding="utf-8").strip()).is_file()
+        ):
             campaign_file = Path(remembered.read_text(encoding="utf-8").strip())
-    best_known: dict[str, BestKnown] = read_campaign(campaign_file).best_known if campaign_file else {}
+    best_known: dict[str, BestKnown] = (
+        read_campaign(campaign_file).best_known if campaign_file else {}
+    )
     frame = record_frame(records)
     refs = references(frame, best_known)
     table = summary(frame, refs)
@@ -148,7 +166,9 @@ def write_report(directory: Path, campaign_file: Path | None = None) -> None:
         box_plots(directory, frame),
     ]
     for instance, rows in frame.groupby("instance", sort=False):
-        plots.append(time_to_target_plot(directory, str(instance), rows, refs[instance]))
+        plots.append(
+            time_to_target_plot(directory, str(instance), rows, refs[instance])
+        )
         plots.append(convergence_plot(directory, str(instance), rows))
 
     campaigns = ", ".join(dict.fromkeys(str(r.get("campaign")) for r in records))
@@ -161,7 +181,9 @@ def write_report(directory: Path, campaign_file: Path | None = None) -> None:
         f"program: {version}",
         f"written: {datetime.now(timezone.utc).strftime('%Y-%m-%d %H:%M UTC')}",
     ]
-    reference_lines = [f"{name}: {ref.value:g} ({ref.source})" for name, ref in refs.items()]
+    reference_lines = [
+        f"{name}: {ref.value:g} ({ref.source})" for name, ref in refs.items()
+    ]
     test_note = (
         "Two-sided Wilcoxon signed-rank tests over the seeds both configurations ran without failing "
         "(zero differences dropped); p (Holm) is corrected over every test of this report."
@@ -187,7 +209,9 @@ def write_report(directory: Path, campaign_file: Path | None = None) -> None:
         "",
     ]
     md += [
-        markdown_table(tests, COMPARISON_HEADINGS) if not tests.empty else "No pair of configurations to compare.",
+        markdown_table(tests, COMPARISON_HEADINGS)
+        if not tests.empty
+        else "No pair of configurations to compare.",
         "",
     ]
     md += ["## Plots", ""]
@@ -204,11 +228,15 @@ def write_report(directory: Path, campaign_file: Path | None = None) -> None:
         "<ul>" + "".join(f"<li>{html.escape(f)}</li>" for f in facts) + "</ul>",
     ]
     for note in notes:
-        page.append(f'<p class="warning"><strong>Warning.</strong> {html.escape(note)}</p>')
+        page.append(
+            f'<p class="warning"><strong>Warning.</strong> {html.escape(note)}</p>'
+        )
     page += [
         "<h2>Per instance and configuration</h2>",
         f"<p>References: {html.escape('; '.join(reference_lines))}.</p>",
-        html_table(table, SUMMARY_HEADINGS, "Values, gaps to the reference, success and time"),
+        html_table(
+            table, SUMMARY_HEADINGS, "Values, gaps to the reference, success and time"
+        ),
         "<h2>Between configurations</h2>",
         f"<p>{html.escape(test_note)}</p>",
         html_table(tests, COMPARISON_HEADINGS, "Wilcoxon signed-rank tests")
@@ -217,6 +245,8 @@ def write_report(directory: Path, campaign_file: Path | None = None) -> None:
         "<h2>Plots</h2>",
     ]
     for plot in plots:
-        page.append(f"<figure>{plot.svg}<figcaption>{html.escape(plot.title)}</figcaption></figure>")
+        page.append(
+            f"<figure>{plot.svg}<figcaption>{html.escape(plot.title)}</figcaption></figure>"
+        )
     page += ["</body>", "</html>", ""]
     (directory / "report.html").write_text("\n".join(page), encoding="utf-8")

@@ -116,14 +116,20 @@ def token_processes(token: str, exclude: set[int]) -> list[Process]:
                     carriers.append(process)
         except OSError:
             continue
-    return carriers + [p for p in everyone if p not in carriers and p.pgid in {c.pid for c in carriers}]
+    return carriers + [
+        p for p in everyone if p not in carriers and p.pgid in {c.pid for c in carriers}
+    ]
 
 
 def end_processes(processes: list[Process], patience: float = 5.0) -> list[Process]:
     """SIGTERM, then SIGKILL after `patience` seconds; returns those still alive after that."""
 
     def living() -> list[Process]:
-        return [p for p in processes if (q := _alive(p.pid)) is not None and q.start_ticks == p.start_ticks]
+        return [
+            p
+            for p in processes
+            if (q := _alive(p.pid)) is not None and q.start_ticks == p.start_ticks
+        ]
 
     for sig in (signal.SIGTERM, signal.SIGKILL):
         for process in living():
@@ -167,7 +173,9 @@ def describe(processes: list[Process]) -> str:
     return "; ".join(f"pid {p.pid} ({p.command or '?'})" for p in processes)
 
 
-def end_leftovers(directory: Path, previous: Holder, say: Callable[[str], None]) -> None:
+def end_leftovers(
+    directory: Path, previous: Holder, say: Callable[[str], None]
+) -> None:
     """Ends what the run that last held DIR left behind; RuntimeError naming them when it cannot."""
     if not previous.running:
         return
@@ -175,18 +183,26 @@ def end_leftovers(directory: Path, previous: Holder, say: Callable[[str], None])
     if previous.slurm_job and slurm_job_alive(previous.slurm_job):
         cancel_slurm_job(previous.slurm_job)
         if slurm_job_alive(previous.slurm_job):
-            raise RuntimeError(f"{what} left slurm job {previous.slurm_job}, which would not cancel; cancel it and run again")
+            raise RuntimeError(
+                f"{what} left slurm job {previous.slurm_job}, which would not cancel; cancel it and run again"
+            )
         say(f"cancelled slurm job {previous.slurm_job} of {what}")
     if previous.host != socket.gethostname():
-        say(f"warning: {what} ended without cleaning up; its processes on {previous.host}, if any, were not looked for")
+        say(
+            f"warning: {what} ended without cleaning up; its processes on {previous.host}, if any, were not looked for"
+        )
         return
     tool = _alive(previous.pid)
     if tool is not None and tool.start_ticks == previous.start_ticks:
-        raise RuntimeError(f"{what} is still alive but not holding the lock: pid {tool.pid} ({tool.command})")
+        raise RuntimeError(
+            f"{what} is still alive but not holding the lock: pid {tool.pid} ({tool.command})"
+        )
     found = token_processes(previous.token, {os.getpid()})
     if not found:
         return
     left = end_processes(found)
     if left:
-        raise RuntimeError(f"{what} left processes that would not end: {describe(left)}; end them and run again")
+        raise RuntimeError(
+            f"{what} left processes that would not end: {describe(left)}; end them and run again"
+        )
     say(f"ended {len(found)} leftover process(es) of {what}: {describe(found)}")

@@ -29,7 +29,10 @@ class Run:
 def expand_runs(campaign: Campaign) -> list[Run]:
     """Every run, instances outermost, then configurations in file order, then seeds."""
     return [
-        Run(instance, config, seed) for instance in campaign.instances for config in campaign.configs for seed in campaign.seeds
+        Run(instance, config, seed)
+        for instance in campaign.instances
+        for config in campaign.configs
+        for seed in campaign.seeds
     ]
 
 
@@ -50,7 +53,9 @@ class ProjectVersion:
 def project_version(program: Path) -> ProjectVersion:
     """The program's `--version` line and the git commit of the tree it was built in, when known."""
     try:
-        out = subprocess.run([str(program), "--version"], capture_output=True, text=True, timeout=30)
+        out = subprocess.run(
+            [str(program), "--version"], capture_output=True, text=True, timeout=30
+        )
     except OSError as error:
         raise CampaignError(f"{program}: {error.strerror}") from None
     if out.returncode != 0 or not out.stdout.strip():
@@ -89,8 +94,12 @@ def check_configs(campaign: Campaign, program: Path) -> None:
         command += ["--instance", os.devnull + "/no-instance"]
         out = subprocess.run(command, capture_output=True, text=True, timeout=60)
         if out.returncode == 2:
-            reason = out.stderr.strip().splitlines()[0] if out.stderr.strip() else "refused"
-            raise CampaignError(f"{campaign.file}: configs.{config.name}.args: {reason}")
+            reason = (
+                out.stderr.strip().splitlines()[0] if out.stderr.strip() else "refused"
+            )
+            raise CampaignError(
+                f"{campaign.file}: configs.{config.name}.args: {reason}"
+            )
 
 
 def worker_task(

@@ -69,7 +69,9 @@ class Reference:
     source: str  # "proven", "best known" or "best found"
 
 
-def references(frame: pd.DataFrame, best_known: dict[str, BestKnown]) -> dict[str, Reference]:
+def references(
+    frame: pd.DataFrame, best_known: dict[str, BestKnown]
+) -> dict[str, Reference]:
     """The reference value of every instance, by instance name."""
     result: dict[str, Reference] = {}
     for instance, rows in frame.groupby("instance", sort=False):
@@ -134,8 +136,12 @@ def summary(frame: pd.DataFrame, refs: dict[str, Reference]) -> pd.DataFrame:
                 "median": math.nan if empty else values.median(),
                 "worst": math.nan if empty else values.min(),
                 "reference": reference,
-                "gap_best": math.nan if empty else relative_gap(reference, values.max()),
-                "gap_mean": math.nan if empty else relative_gap(reference, values.mean()),
+                "gap_best": math.nan
+                if empty
+                else relative_gap(reference, values.max()),
+                "gap_mean": math.nan
+                if empty
+                else relative_gap(reference, values.mean()),
                 "success_rate": float((values >= reference).sum()) / len(group),
                 "mean_time_to_best": group["best_seconds"].dropna().mean(),
             }
@@ -183,7 +189,9 @@ def comparisons(frame: pd.DataFrame) -> pd.DataFrame:
     ok = frame[frame["ok"]]
     for instance, group in ok.groupby("instance", sort=False):
         configs = list(dict.fromkeys(group["config"]))
-        by_seed = group.pivot_table(index="seed", columns="config", values="value", aggfunc="first")
+        by_seed = group.pivot_table(
+            index="seed", columns="config", values="value", aggfunc="first"
+        )
         for a, b in combinations(configs, 2):
             pairs = by_seed[[a, b]].dropna()
             diff = pairs[a] - pairs[b]
@@ -202,7 +210,9 @@ def comparisons(frame: pd.DataFrame) -> pd.DataFrame:
                 with warnings.catch_warnings():
                     # SciPy's notes that zeros force the approximation and that it is rough on few pairs
                     warnings.simplefilter("ignore", UserWarning)
-                    test = stats.wilcoxon(pairs[a].to_numpy(float), pairs[b].to_numpy(float))
+                    test = stats.wilcoxon(
+                        pairs[a].to_numpy(float), pairs[b].to_numpy(float)
+                    )
                 row["statistic"] = float(test.statistic)
                 row["p"] = float(test.pvalue)
             rows.append(row)
@@ -217,7 +227,9 @@ def performance_ratios(table: pd.DataFrame) -> pd.DataFrame:
     (values are maximised, so 1 is the best); a configuration without a value, or a mean not
     above 0 where the best is, gets infinity. Rows: instances; columns: configurations.
     """
-    means = table.pivot_table(index="instance", columns="config", values="mean", aggfunc="first", sort=False)
+    means = table.pivot_table(
+        index="instance", columns="config", values="mean", aggfunc="first", sort=False
+    )
     ratios = pd.DataFrame(index=means.index, columns=means.columns, dtype=float)
     for instance, row in means.iterrows():
         best = row.max()
@@ -247,7 +259,9 @@ def time_to_target(traces: list[pd.DataFrame | None], target: float) -> list[flo
             times.append(math.inf)
             continue
         reached = trace[trace["best"] >= target]
-        times.append(float(reached["seconds"].iloc[0]) if not reached.empty else math.inf)
+        times.append(
+            float(reached["seconds"].iloc[0]) if not reached.empty else math.inf
+        )
     return times
 
 

@@ -74,7 +74,11 @@ def cpu_model() -> str | None:
         return None
     for wanted in ("model name", "cpu model", "hardware", "processor", "cpu"):
         for name, value in fields:
-            if name.strip().lower() == wanted and value.strip() and not value.strip().isdigit():
+            if (
+                name.strip().lower() == wanted
+                and value.strip()
+                and not value.strip().isdigit()
+            ):
                 return value.strip()
     return None
 
@@ -211,7 +215,9 @@ def run_once(task: dict[str, Any]) -> dict[str, Any]:
         return record
     if process.returncode < 0:
         name = signal.Signals(-process.returncode).name
-        record["error"] = f"killed by {name}" + (f": {last_line(err)}" if last_line(err) else "")
+        record["error"] = f"killed by {name}" + (
+            f": {last_line(err)}" if last_line(err) else ""
+        )
         return record
     if process.returncode != 0:
         record["error"] = last_line(err) or f"exit status {process.returncode}"
