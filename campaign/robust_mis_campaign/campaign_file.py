@@ -13,6 +13,7 @@ import hashlib
 import math
 import os
 import re
+import unicodedata
 from dataclasses import dataclass, field
 from pathlib import Path
 
@@ -280,6 +281,13 @@ def _expand_instances(file: Path, patterns: object) -> tuple[Path, ...]:
         else:
             raise _fail(file, "instances", f"{pattern!r}: no such file ({full})")
     unique = list(dict.fromkeys(p.resolve() for p in found))
+    for path in unique:
+        if any(unicodedata.category(c) == "Cc" for c in str(path)):
+            raise _fail(
+                file,
+                "instances",
+                f"{str(path)!r}: a path with a control character (a newline, a tab, ...) is refused; rename it",
+            )
     return tuple(unique)
 
 

@@ -4,25 +4,28 @@ from __future__ import annotations
 
 import argparse
 import os
+import secrets
 import signal
 import sys
 from pathlib import Path
 
 from .campaign_file import CampaignError, duplicate_instances, read_campaign
-from .executors import (
-    WORKER,
-    Job,
-    relative_transfer_path,
-    run_local,
-    run_slurm,
-    run_ssh,
-)
+from .executors import Job, run_local, run_slurm, run_ssh
+from .progress import MODES, Progress
 from .records import (
     CAMPAIGN_FILE_NOTE,
     FolderInUse,
     RecordWriter,
     read_records,
     write_csv,
+)
+from .run_lock import (
+    RUN_TOKEN,
+    Holder,
+    describe,
+    end_leftovers,
+    end_token_processes,
+    this_holder,
 )
 from .runs import (
     GRACE_SECONDS,
@@ -31,7 +34,6 @@ from .runs import (
     check_configs,
     expand_runs,
     project_version,
-    task_text,
     worker_task,
 )
 from .verify import ENVIRONMENT as CHECK_SOLUTION_VARIABLE
@@ -129,9 +131,10 @@ def _parser() -> argparse.ArgumentParser:
     )
     run.add_argument(
         "--progress",
-        choices=("auto", "bar", "eta", "none"),
+        choices=MODES,
         default="auto",
-        help="GNU parallel's progress display (auto: a bar when standard error is a terminal)",
+        help="--local, --ssh: a line per finished run naming its instance, configuration and seed "
+        "(auto, bar; eta adds the time left; none: no lines)",
     )
     run.add_argument(
         "--grace",
@@ -249,9 +252,24 @@ def command_run(args: argparse.Namespace) -> int:
         raise CampaignError(
             f"{out}: --out: cannot write there: {error.strerror}"
         ) from None
+    holder: Holder | None = None
     try:
         runs = expand_runs(campaign)
         writer.verify = Verifier(check_solution, {r.key: r for r in runs})
+        previous = Holder.parse(writer.previous_holder)
+        if previous is not None:
+            try:
+                end_leftovers(
+                    out,
+                    previous,
+                    lambda line: print(f"{TOOL}: {line}", file=sys.stderr),
+                )
+            except RuntimeError as error:
+                raise CampaignError(str(error)) from None
+        # everything this run starts carries the token, so a later run can tell its leftovers
+        holder = this_holder(secrets.token_hex(16))
+        os.environ[RUN_TOKEN] = holder.token
+        writer.record_holder(holder.text())
         (out / CAMPAIGN_FILE_NOTE).write_text(f"{campaign.file}\n", encoding="utf-8")
         merged = writer.merge_incoming()
         if merged:
@@ -278,30 +296,34 @@ def command_run(args: argparse.Namespace) -> int:
             f"{len(pending)} to run",
             file=sys.stderr,
         )
-        jobs: list[Job] = []
-        for r in pending:
-            paths = (r.instance.path, r.instance.companion or r.instance.path)
-            files = tuple(str(f) for f in paths)
-            if args.ssh and args.transfer:
-                task = worker_task(
-                    campaign,
-                    r,
-                    "./robust-mis",
-                    r.instance.path.name,
-                    version,
-                    args.grace,
-                )
-                files = tuple(
-                    relative_transfer_path(f) for f in (*paths, WORKER, program)
-                )
-            else:
-                task = worker_task(
+        jobs = [
+            Job(
+                r.key,
+                worker_task(
                     campaign, r, str(program), str(r.instance.path), version, args.grace
-                )
-            jobs.append(Job(r.key, task_text(task), files))
+                ),
+                r.instance.path,
+                r.instance.companion,
+            )
+            for r in pending
+        ]
+        progress = Progress(len(jobs), args.progress, TOOL)
+
+        def submitted(job_id: str) -> None:
+            assert holder is not None
+            holder.slurm_job = job_id
+            writer.record_holder(holder.text())
+
         if jobs:
             if args.slurm:
-                run_slurm(jobs, writer, args.block or 1, args.throttle, args.sbatch_arg)
+                run_slurm(
+                    jobs,
+                    writer,
+                    args.block or 1,
+                    args.throttle,
+                    args.sbatch_arg,
+                    submitted_job=submitted,
+                )
             elif args.ssh:
                 run_ssh(
                     jobs,
@@ -309,14 +331,25 @@ def command_run(args: argparse.Namespace) -> int:
                     args.ssh,
                     args.ssh_command,
                     args.transfer,
-                    args.progress,
+                    progress,
                 )
             else:
-                run_local(jobs, writer, args.jobs, args.progress)
+                run_local(jobs, writer, args.jobs, progress)
     finally:
+        if holder is not None:
+            left = end_token_processes(holder.token)
+            if left:
+                print(
+                    f"{TOOL}: warning: processes of this run would not end: {describe(left)}",
+                    file=sys.stderr,
+                )
+            else:
+                holder.running = False
+                writer.record_holder(holder.text())
         writer.close()
+        # rewritten also when the run is stopped, so the table matches the records
+        write_csv(out, read_records(out).values())
     records = read_records(out)
-    write_csv(out, records.values())
     keys = {r.key for r in expand_runs(campaign)}
     ours = [records[k] for k in keys if k in records]
     failed = sum(1 for r in ours if r.get("outcome") != "ok")

@@ -21,6 +21,7 @@ RUNS_FILE = "runs.jsonl"
 CSV_FILE = "runs.csv"
 TRACE_DIR = "traces"
 INCOMING_DIR = "incoming"
+LOCK_FILE = ".lock"
 # the absolute path of the campaign file the last `run` read, for the report's best known values
 CAMPAIGN_FILE_NOTE = "campaign-file.txt"
 # The CSV's leading columns; the program's fields follow in their record order.
@@ -86,8 +87,10 @@ class RecordWriter:
     """Appends records to DIR/runs.jsonl, writing each one's trace to DIR/traces/.
 
     It holds a lock on DIR/.lock while open, so two campaigns never append to the
-    same records at once: a second writer raises FolderInUse. Every record goes
-    through `verify` (verify.Verifier), when set, before it is stored.
+    same records at once: a second writer raises FolderInUse. The lock file's text
+    names its holder (run_lock.Holder): `previous_holder` is what the last holder
+    left there, `record_holder` replaces it. Every record goes through `verify`
+    (verify.Verifier), when set, before it is stored.
     """
 
     verify: Callable[[dict[str, Any]], dict[str, Any]] | None = None
@@ -95,7 +98,7 @@ class RecordWriter:
     def __init__(self, directory: Path) -> None:
         self.directory = directory
         (directory / TRACE_DIR).mkdir(parents=True, exist_ok=True)
-        self.lock = open(directory / ".lock", "w")
+        self.lock = open(directory / LOCK_FILE, "a+", encoding="utf-8")
         try:
             fcntl.flock(self.lock, fcntl.LOCK_EX | fcntl.LOCK_NB)
         except BlockingIOError:
@@ -103,6 +106,8 @@ class RecordWriter:
             raise FolderInUse(
                 f"{directory}: in use by another run of a campaign"
             ) from None
+        self.lock.seek(0)
+        self.previous_holder = self.lock.read()
         path = directory / RUNS_FILE
         self._cut_partial_line(path)
         self.stream = open(path, "a", encoding="utf-8")
@@ -154,6 +159,13 @@ class RecordWriter:
                         count += 1
             path.unlink()
         return count
+
+    def record_holder(self, text: str) -> None:
+        self.lock.seek(0)
+        self.lock.truncate()
+        self.lock.write(text)
+        self.lock.flush()
+        os.fsync(self.lock.fileno())
 
     def close(self) -> None:
         self.stream.close()

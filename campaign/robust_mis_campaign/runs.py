@@ -2,7 +2,6 @@
 
 from __future__ import annotations
 
-import base64
 import errno
 import hashlib
 import json
@@ -221,10 +220,3 @@ def worker_task(
         "project_version": version.version,
         "project_commit": version.commit,
     }
-
-
-def task_text(task: dict[str, Any]) -> str:
-    """The worker's argument: the task as base64 of its JSON, which no shell or ssh hop alters."""
-    return base64.urlsafe_b64encode(
-        json.dumps(task, separators=(",", ":")).encode()
-    ).decode()

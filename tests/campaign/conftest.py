@@ -47,6 +47,7 @@ def run_tool(
     *args: str | os.PathLike[str],
     env: dict[str, str] | None = None,
     timeout: float = 300,
+    cwd: Path | None = None,
 ) -> subprocess.CompletedProcess[str]:
     return subprocess.run(
         [str(TOOL), *map(str, args)],
@@ -54,7 +55,33 @@ def run_tool(
         text=True,
         env=env,
         timeout=timeout,
+        cwd=cwd,
     )
+
+
+MARK = "ROBUST_MIS_TEST_MARK"
+
+
+def marked_env(marker: str) -> dict[str, str]:
+    """This environment with a marker that every process the tool starts inherits."""
+    return dict(os.environ, **{MARK: marker})
+
+
+def marked_processes(marker: str) -> list[str]:
+    """The command lines of the living processes (not zombies) whose environment holds the marker."""
+    found = []
+    for entry in Path("/proc").iterdir():
+        if not entry.name.isdigit():
+            continue
+        try:
+            state = (entry / "stat").read_bytes().rsplit(b")", 1)[1].split()[0]
+            environ = (entry / "environ").read_bytes().split(b"\0")
+            command = (entry / "cmdline").read_bytes().replace(b"\0", b" ")
+        except (OSError, IndexError):
+            continue
+        if state != b"Z" and f"{MARK}={marker}".encode() in environ:
+            found.append(command.decode(errors="replace"))
+    return found
 
 
 DEMO_CAMPAIGN = """name = "demo"

@@ -8,6 +8,7 @@ from pathlib import Path
 
 import pytest
 
+import robust_mis_campaign.records as records_module
 from robust_mis_campaign.records import (
     FolderInUse,
     RecordWriter,
@@ -220,3 +221,24 @@ def test_a_report_shows_the_current_settings_and_never_pools_settings_or_version
     assert [r["config"] for r in selection.records] == configs
     assert selection.left_out == left_out
     assert all(r["config"] in ("ea", "tabu") for r in rows)
+
+
+def test_each_record_is_on_disk_as_soon_as_it_is_added(
+    tmp_path: Path, monkeypatch: pytest.MonkeyPatch
+) -> None:
+    # a report read mid-campaign sees every finished run: flushed and fsync'd at each append
+    synced: list[int] = []
+    real_fsync = records_module.os.fsync
+    monkeypatch.setattr(
+        records_module.os, "fsync", lambda fd: (synced.append(fd), real_fsync(fd))
+    )
+    writer = RecordWriter(tmp_path)
+    try:
+        for seed in (1, 2):
+            writer.add({"key": f"k/a/{seed}", "value": seed, "outcome": "ok"})
+            assert list(read_records(tmp_path)) == [
+                f"k/a/{s}" for s in range(1, seed + 1)
+            ]
+            assert synced.count(writer.stream.fileno()) == seed
+    finally:
+        writer.close()

@@ -8,13 +8,25 @@ import signal
 import subprocess
 import time
 
-from conftest import TOOL, run_tool
+from conftest import TOOL, make_instance, run_tool
 from daemons import slurm_cluster
+from robust_mis_campaign.run_lock import Holder
 from test_local_run import records, values
+from test_names import CAMPAIGN, FILES, FOLDER, pwned
+
+SLOW = """#!/bin/sh
+# The real program a second later: the job outlives the tool killed at its first record.
+sleep 1
+exec {program} "$@"
+"""
 
 
 def test_a_slurm_array_gives_the_local_values(
-    demo: Path, program: Path, tmp_path: Path
+    demo: Path,
+    program: Path,
+    tmp_path: Path,
+    generate_instance: Path,
+    build_companion: Path,
 ) -> None:
     local = tmp_path / "local"
     assert (
@@ -98,6 +110,82 @@ def test_a_slurm_array_gives_the_local_values(
         assert resumed.returncode == 0, resumed.stderr
         assert "record(s) of an earlier batch job merged" in resumed.stderr
         assert values(stopped) == values(local)
+
+        # SIGKILL to the tool while its job runs: the job runs on, and the next run cancels it
+        # (its tasks would record the same runs again) before it merges and runs the rest
+        slow = tmp_path / "slow"
+        slow.write_text(SLOW.format(program=program))
+        slow.chmod(0o755)
+        killed = tmp_path / "killed"
+        command = [
+            TOOL,
+            "run",
+            demo,
+            "--out",
+            killed,
+            "--program",
+            slow,
+            "--slurm",
+            "--throttle",
+            "1",
+        ]
+        process = subprocess.Popen(command, env=cluster.env, stderr=subprocess.DEVNULL)
+        try:
+            deadline = time.monotonic() + 120
+            while time.monotonic() < deadline and not any(
+                f.read_bytes().endswith(b"\n")
+                for f in (killed / "incoming").glob("*.jsonl")
+            ):
+                time.sleep(0.05)
+        finally:
+            process.kill()
+            process.wait()
+        holder = Holder.parse((killed / ".lock").read_text())
+        assert holder is not None and holder.running and holder.slurm_job
+        resumed = run_tool(
+            "run",
+            demo,
+            "--out",
+            killed,
+            "--program",
+            program,
+            "--slurm",
+            env=cluster.env,
+        )
+        assert resumed.returncode == 0, resumed.stderr
+        assert (
+            f"cancelled slurm job {holder.slurm_job} of the earlier run into {killed} (pid {process.pid} "
+            in resumed.stderr
+        )
+        rows = records(killed)
+        assert len(rows) == 20 and len({r["key"] for r in rows}) == 20
+        assert values(killed) == values(local)
+
+        # names with shell syntax and quotes run as they are
+        folder = tmp_path / "names"
+        for seed, name in enumerate(FILES, 1):
+            make_instance(
+                generate_instance, build_companion, folder / FOLDER / name, seed
+            )
+        (folder / "names.toml").write_text(CAMPAIGN)
+        named = tmp_path / "named"
+        result = run_tool(
+            "run",
+            folder / "names.toml",
+            "--out",
+            named,
+            "--program",
+            program,
+            "--slurm",
+            env=cluster.env,
+            cwd=tmp_path,
+        )
+        assert result.returncode == 0, result.stderr
+        rows = records(named)
+        assert sorted(r["instance"] for r in rows) == sorted(
+            str(folder / FOLDER / name) for name in FILES
+        )
+        assert {r["outcome"] for r in rows} == {"ok"} and pwned(tmp_path) == []
     rows = records(out)
     assert len(rows) == 20 and {r["outcome"] for r in rows} == {"ok"}
     assert values(out) == values(local)
