@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <initializer_list>
@@ -14,6 +16,7 @@
 #include <ostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/exact_status_line.h"
@@ -126,25 +129,11 @@ void noteCompanion(RunReport& report, const std::string& companion) {
   report.companionSha256 = fileSha256(companion);
 }
 
-// What the run writes at its end: the record or the plain lines on standard
-// output, and the solution file when one is asked for.
-void writeResults(const ProgramOptions& options, RunReport& report, WallClock::time_point started,
-                  std::ostream& out) {
-  report.wallSeconds = std::chrono::duration<double>(WallClock::now() - started).count();
-  report.cpuSeconds = processorSeconds();
-  if (options.solutionFile) writeOutputFile(*options.solutionFile, out, solutionFileText(report));
-  if (options.json) {
-    out << runRecordLine(report) << '\n';
-    finishStandardOutput(out);
-  } else {
-    writeSolution(out, report.value, report.vertices, options.printSolution,
-                  VertexListForm::kBlankSeparated);
-  }
-}
-
 // Who watches the run as it goes: the trace file and the progress log, each
 // when asked for.
 struct RunWatchers {
+  // The trace file is opened here, before the instance is read, so that one
+  // that cannot be written ends the run before any work.
   RunWatchers(const ProgramOptions& options, const std::string& traceHeader, std::ostream& out,
               std::ostream& err) {
     if (options.traceFile) trace.emplace(*options.traceFile, traceHeader, out);
@@ -167,6 +156,43 @@ struct RunWatchers {
   std::optional<ProgressLog> log;
 };
 
+// What the run writes at its end: the record or the plain lines on standard
+// output and the status line on standard error first, then the solution
+// file, so that a file that cannot be written loses no result. Returns the
+// exit status: 1 when the solution file or a trace row could not be written
+// (the message gives the system's reason), else 0.
+int finishRun(const ProgramOptions& options, RunReport& report, WallClock::time_point started,
+              const std::string& statusLine, const RunWatchers& watchers, std::ostream& out,
+              std::ostream& err) {
+  report.wallSeconds = std::chrono::duration<double>(WallClock::now() - started).count();
+  report.cpuSeconds = processorSeconds();
+  // A solution file on standard output comes first, as it always has.
+  const bool fileOnStandardOutput = options.solutionFile && *options.solutionFile == "-";
+  if (fileOnStandardOutput) writeOutputFile(*options.solutionFile, out, solutionFileText(report));
+  if (options.json) {
+    out << runRecordLine(report) << '\n';
+    finishStandardOutput(out);
+  } else {
+    writeSolution(out, report.value, report.vertices, options.printSolution,
+                  VertexListForm::kBlankSeparated);
+  }
+  err << statusLine;
+  int status = 0;
+  if (options.solutionFile && !fileOnStandardOutput) {
+    try {
+      writeOutputFile(*options.solutionFile, out, solutionFileText(report));
+    } catch (const OutputError& error) {
+      err << kProgramName << ": " << error.what() << '\n';
+      status = 1;
+    }
+  }
+  if (watchers.trace && !watchers.trace->failure().empty()) {
+    err << kProgramName << ": " << watchers.trace->failure() << '\n';
+    status = 1;
+  }
+  return status;
+}
+
 // A companion file that cannot be opened stops the search with the system's
 // own message; this adds what the file is and the ways on.
 std::string companionHelp(const ProgramOptions& options, const std::string& companion) {
@@ -180,6 +206,16 @@ std::string companionHelp(const ProgramOptions& options, const std::string& comp
          options.instance + reading + " --output " + companion +
          "\nor run with --solutions none to seed the search without it.";
 }
+// Adds the companion help to a missing companion file's error; any other
+// error passes as it is.
+[[noreturn]] void throwWithCompanionHelp(const ProgramOptions& options,
+                                         const FileOpenError& error) {
+  const std::string companion = companionFile(options);
+  if (error.fileName() != companion || error.errorNumber() != ENOENT) throw error;
+  throw InputError(companion, std::string(kCannotOpenFile) + " (" + std::strerror(ENOENT) + ")\n" +
+                                  kProgramName + ": " + companionHelp(options, companion));
+}
+
 // Writes the robust MILP of the instance in LP format; nothing is searched.
 int exportLp(const Graph& graph, const std::string& fileName, std::ostream& out) {
   writeOutputFile(fileName, out, [&graph](std::ostream& lp) { writeRobustLp(graph, lp); });
@@ -190,7 +226,8 @@ int exportLp(const Graph& graph, const std::string& fileName, std::ostream& out)
 // best set found with a bound on the optimum. The companion file's lists,
 // when it is there, serve as first incumbents.
 int solveExactly(const ProgramOptions& options, const Graph& graph, const RunSeed& seed,
-                 WallClock::time_point started, std::ostream& out, std::ostream& err) {
+                 WallClock::time_point started, RunWatchers& watchers, std::ostream& out,
+                 std::ostream& err) {
   RunReport report = reportOfInputs(options, graph, seed, kExact);
   ExactOptions exact;
   exact.timeLimitSeconds = options.timeLimitSeconds;
@@ -206,7 +243,6 @@ int solveExactly(const ProgramOptions& options, const Graph& graph, const RunSee
     noteCompanion(report, companion);
   }
 
-  RunWatchers watchers(options, "seconds,nodes,best,bound", out, err);
   if (watchers.any()) {
     exact.observer = [&watchers](const ExactProgress& progress) {
       const bool row = progress.event != ExactProgress::Event::kTick;
@@ -232,9 +268,8 @@ int solveExactly(const ProgramOptions& options, const Graph& graph, const RunSee
   report.nodes = static_cast<std::int64_t>(result.nodes);
   report.bestSeconds = result.bestSeconds;
   report.bestAt = static_cast<std::int64_t>(result.bestNode);
-  writeResults(options, report, started, out);
-  err << exactStatusLine(kProgramName, result);
-  return 0;
+  return finishRun(options, report, started, exactStatusLine(kProgramName, result), watchers, out,
+                   err);
 }
 
 // The seed population of the tabu and memetic methods, built as the
@@ -247,16 +282,15 @@ Population seedPopulationOf(const ProgramOptions& options, const Graph& graph) {
   const std::string companion = companionFile(options);
   try {
     return buildSeedPopulation(graph, companion);
-  } catch (const InputError& error) {
-    if (std::string(error.what()) != companion + ": " + kCannotOpenFile) throw;
-    throw InputError(companion, std::string(kCannotOpenFile) + "\n" + kProgramName + ": " +
-                                    companionHelp(options, companion));
+  } catch (const FileOpenError& error) {
+    throwWithCompanionHelp(options, error);
   }
 }
 
 // The tabu or the memetic method, from the seed population.
 int runHeuristicMethod(const ProgramOptions& options, const Graph& graph, const RunSeed& seed,
-                       WallClock::time_point started, std::ostream& out, std::ostream& err) {
+                       WallClock::time_point started, RunWatchers& watchers, std::ostream& out,
+                       std::ostream& err) {
   RunReport report = reportOfInputs(options, graph, seed, options.method);
   const bool tabu = options.method == kTabu;
   const std::int64_t budget = tabu ? options.tabuIterations : options.memeticGenerations;
@@ -274,7 +308,6 @@ int runHeuristicMethod(const ProgramOptions& options, const Graph& graph, const 
     population = seedPopulationOf(options, graph);
   }
   if (!withoutCompanion(options)) noteCompanion(report, companionFile(options));
-  RunWatchers watchers(options, "seconds,generation,evaluations,best", out, err);
   if (watchers.any()) limits.observer = watchers.searchObserver(budget);
 
   MethodResult result;
@@ -305,19 +338,19 @@ int runHeuristicMethod(const ProgramOptions& options, const Graph& graph, const 
   report.evaluations = result.evaluations;
   report.bestSeconds = result.bestSeconds;
   report.bestAt = result.bestGeneration;
-  writeResults(options, report, started, out);
-  const char* unit = tabu ? " iterations\n" : " generations\n";
-  if (result.status == MethodStatus::kInterrupted) {
-    err << "robust-mis: interrupted after " << result.generations << unit;
-  } else if (result.status == MethodStatus::kTimeLimit) {
-    err << "robust-mis: time limit reached after " << result.generations << unit;
-  }
-  return 0;
+  const std::string count =
+      std::to_string(result.generations) + (tabu ? " iterations\n" : " generations\n");
+  const std::string statusLine =
+      result.status == MethodStatus::kInterrupted ? "robust-mis: interrupted after " + count
+      : result.status == MethodStatus::kTimeLimit ? "robust-mis: time limit reached after " + count
+                                                  : "";
+  return finishRun(options, report, started, statusLine, watchers, out, err);
 }
 
 // The evolutionary search.
 int searchByEvolution(const ProgramOptions& options, const Graph& graph, const RunSeed& seed,
-                      WallClock::time_point started, std::ostream& out, std::ostream& err) {
+                      WallClock::time_point started, RunWatchers& watchers, std::ostream& out,
+                      std::ostream& err) {
   RunReport report = reportOfInputs(options, graph, seed, kEvolution);
   report.budget = options.budget;
   SearchOptions search;
@@ -335,7 +368,6 @@ int searchByEvolution(const ProgramOptions& options, const Graph& graph, const R
   search.fill = options.fill;
   search.stagnation = options.stagnation;
 
-  RunWatchers watchers(options, "seconds,generation,evaluations,best", out, err);
   if (watchers.any()) search.observer = watchers.searchObserver(options.budget);
 
   SearchStats stats;
@@ -348,10 +380,8 @@ int searchByEvolution(const ProgramOptions& options, const Graph& graph, const R
     // independent sets: the message names the instance file, like the
     // reader's messages do.
     throw SearchError(options.instance + ": " + error.what());
-  } catch (const InputError& error) {
-    if (std::string(error.what()) != companion + ": " + kCannotOpenFile) throw;
-    throw InputError(companion, std::string(kCannotOpenFile) + "\n" + kProgramName + ": " +
-                                    companionHelp(options, companion));
+  } catch (const FileOpenError& error) {
+    throwWithCompanionHelp(options, error);
   }
   if (!withoutCompanion(options)) noteCompanion(report, companion);
 
@@ -368,19 +398,57 @@ int searchByEvolution(const ProgramOptions& options, const Graph& graph, const R
   report.evaluations = stats.evaluations;
   report.bestSeconds = stats.bestSeconds;
   report.bestAt = stats.bestGeneration;
-  writeResults(options, report, started, out);
-  if (stats.interrupted) {
-    err << "robust-mis: interrupted after " << stats.generations << " generations\n";
-  } else if (stats.stoppedEarly) {
-    err << "robust-mis: time limit reached after " << stats.generations << " generations\n";
-  }
+  const std::string count = std::to_string(stats.generations) + " generations\n";
+  const std::string statusLine = stats.interrupted ? "robust-mis: interrupted after " + count
+                                 : stats.stoppedEarly
+                                     ? "robust-mis: time limit reached after " + count
+                                     : "";
+  const int status = finishRun(options, report, started, statusLine, watchers, out, err);
   pauseLikeTheInterpreter();
-  return 0;
+  return status;
+}
+
+// The files the run reads, as far as they are known before reading.
+std::vector<RunInput> runInputs(const ProgramOptions& options) {
+  std::vector<RunInput> inputs{{"the instance file", options.instance}};
+  if (!options.graphInput.weights.empty()) {
+    inputs.push_back({"the weights file", options.graphInput.weights});
+  }
+  if (!options.exportLp && !withoutCompanion(options)) {
+    inputs.push_back({"the companion file", companionFile(options)});
+  }
+  return inputs;
+}
+
+// Every output of the run is checked before anything is read: one that names
+// an input of the run (through any path or link) is refused as a usage error,
+// one that cannot be written ends the run with the system's reason.
+void checkOutputs(const ProgramOptions& options) {
+  const std::vector<RunInput> inputs = runInputs(options);
+  std::vector<std::pair<std::string, std::string>> outputs;
+  if (options.solutionFile) outputs.emplace_back("--output", *options.solutionFile);
+  if (options.traceFile) outputs.emplace_back("--trace", *options.traceFile);
+  if (options.exportLp) outputs.emplace_back("--export-lp", *options.exportLp);
+  for (const auto& [option, name] : outputs) {
+    const std::string clash = outputOverInput(option, name, inputs);
+    if (!clash.empty()) throw UsageError(clash);
+  }
+  if (options.solutionFile && options.traceFile && *options.solutionFile != "-") {
+    FileIdentity solution;
+    FileIdentity trace;
+    if (*options.solutionFile == *options.traceFile ||
+        (identifyFile(*options.solutionFile, solution) && identifyFile(*options.traceFile, trace) &&
+         solution == trace)) {
+      throw UsageError("--trace: " + *options.traceFile + " is also the --output file");
+    }
+  }
+  for (const auto& output : outputs) checkOutputFile(output.second);
 }
 
 int run(const ProgramOptions& options, std::ostream& out, std::ostream& err) {
   const auto started = WallClock::now();
   const bool exact = options.method == kExact;
+  checkOutputs(options);
   // The seed is taken before anything else, as the only seeding of the run.
   // One taken from the clock is shown, so that the run can be repeated.
   RunSeed seed;
@@ -392,14 +460,17 @@ int run(const ProgramOptions& options, std::ostream& out, std::ostream& err) {
   if (seed.fromClock && !options.json) {
     err << kProgramName << ": seed " << seed.value << '\n';
   }
+  RunWatchers watchers(options,
+                       exact ? "seconds,nodes,best,bound" : "seconds,generation,evaluations,best",
+                       out, err);
   const Graph graph = options.graphInput.loadOrEndOnSignal(kProgramName, options.instance);
   if (options.exportLp) return exportLp(graph, *options.exportLp, out);
   installStopSignalHandlers();
-  if (exact) return solveExactly(options, graph, seed, started, out, err);
+  if (exact) return solveExactly(options, graph, seed, started, watchers, out, err);
   if (options.method == kEvolution) {
-    return searchByEvolution(options, graph, seed, started, out, err);
+    return searchByEvolution(options, graph, seed, started, watchers, out, err);
   }
-  return runHeuristicMethod(options, graph, seed, started, out, err);
+  return runHeuristicMethod(options, graph, seed, started, watchers, out, err);
 }
 
 // Throws UsageError "<option>: not used with <mode>" for the first of
@@ -570,6 +641,10 @@ int runProgram(int argc, const char* const* argv, std::ostream& out, std::ostrea
       refuseUnusedByMethod(name != kMemetic, mode,
                            {memeticGenerations, memeticRounds, memeticRestart});
       refuseUnused(*json, {printSolution});
+      // The record is the one line of standard output.
+      if (options.json && options.solutionFile == std::string(kStandardOutputName)) {
+        throw UsageError("--output -: not used with --json (the record is standard output)");
+      }
       // Progress lines go to a person: by default only when standard error is
       // a terminal.
       if (log->count() == 0 && &err == &std::cerr) options.log = isatty(STDERR_FILENO) == 1;
