@@ -290,16 +290,13 @@ SearchEnd searchInPhases(const RobustProblem& problem, std::uint64_t seed, doubl
 
 // The smallest over the chosen scenarios of the sum of their positive weights:
 // no set is worth more. (Over the problem it is the same: the vertices dropped
-// have no positive weight, the fixed ones no negative one.) The watch is asked
-// before each scenario but the first; cut short, the smallest over the
-// scenarios summed is still a bound.
-std::int64_t positiveSumBound(const Graph& graph, const std::vector<std::int32_t>& chosen,
-                              StopWatch& watch) {
+// have no positive weight, the fixed ones no negative one.) One pass over the
+// weights, so it is not cut short: every later bound is kept below it.
+std::int64_t positiveSumBound(const Graph& graph, const std::vector<std::int32_t>& chosen) {
   std::int64_t bound = std::numeric_limits<std::int64_t>::max();
-  for (std::size_t i = 0; i < chosen.size(); ++i) {
-    if (i > 0 && watch.fired()) break;
+  for (const std::int32_t s : chosen) {
     std::int64_t sum = 0;
-    for (const std::int32_t w : graph.scenarioWeights[static_cast<std::size_t>(chosen[i])]) {
+    for (const std::int32_t w : graph.scenarioWeights[static_cast<std::size_t>(s)]) {
       sum += std::max<std::int64_t>(w, 0);
     }
     bound = std::min(bound, sum);
@@ -465,7 +462,9 @@ double relativeGap(std::int64_t value, std::int64_t bound) {
 double relativeGap(const ExactResult& result) { return relativeGap(result.value, result.bound); }
 
 ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
-  StopWatch watch(options.timeLimitSeconds, options.stopFlag, options.nodeLimit);
+  const RunClock ownClock;
+  StopWatch watch(options.clock != nullptr ? *options.clock : ownClock, options.timeLimitSeconds,
+                  options.stopFlag, options.nodeLimit);
   if (options.threads < 1 || options.threads > kMostExactThreads) {
     throw std::invalid_argument("threads: " + std::to_string(options.threads) + " is not in 1.." +
                                 std::to_string(kMostExactThreads));
@@ -482,7 +481,7 @@ ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
   // asks the watch as it goes. When it fires there, the solve ends with the
   // best set known and the sum bound, or the clique partition bound once the
   // problem is built.
-  const std::int64_t sumBound = positiveSumBound(graph, chosen, watch);
+  const std::int64_t sumBound = positiveSumBound(graph, chosen);
   ExactResult result;
   SolveReporter reporter(options.observer, watch, sumBound);
   const auto start = [&](std::int64_t value) {
@@ -528,6 +527,8 @@ ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
   }
   if (!whole || watch.fired()) return endWithIncumbent();
   result.rootBound = std::min(sumBound, whole->rootBound(stopped));
+  // Until the reduced instance has its own, its bound is the root's.
+  result.reducedBound = result.rootBound;
   reporter.tighten(result.rootBound);
   if (watch.fired()) return endWithIncumbent();
   std::optional<ProblemReduction> reduction = reduceProblem(problem, stopped);
@@ -539,8 +540,6 @@ ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
     }
     if (!smaller || watch.fired()) return endWithIncumbent();
     result.reducedBound = std::min(result.rootBound, smaller->rootBound(stopped));
-  } else {
-    result.reducedBound = result.rootBound;
   }
   reporter.tighten(result.reducedBound);
   if (watch.fired()) return endWithIncumbent();

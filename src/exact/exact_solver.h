@@ -8,6 +8,7 @@
 
 #include "exact/exact_status.h"
 #include "model/graph.h"
+#include "model/run_clock.h"
 
 namespace robust_mis {
 
@@ -43,6 +44,10 @@ struct ExactOptions {
   // certificate a few matrix factorisations (about a second in all for 2000
   // vertices).
   double timeLimitSeconds = 0;
+  // The run's clock, which the time limit, the progress and the result's
+  // seconds read; null: one started when solveExact begins. It must outlive
+  // the solve.
+  const RunClock* clock = nullptr;
   // When not null, polled during the solve (in the set-up every 64 vertices
   // and before each greedy seed, every 1024 search nodes, every local search
   // round, between the eigenvalue bound's steps); once it reads true the solve
@@ -98,15 +103,16 @@ struct ExactResult {
   // No independent set has a larger robust value. Equals `value` when optimal.
   std::int64_t bound = 0;
   // Where the bound comes from: the smallest over the chosen scenarios of the
-  // sum of their positive weights (`sumBound`), and the clique-cover bound of
-  // the root of the branch and bound, complete covers of the whole reduced
-  // instance under every weighting, before any branching (`rootBound`; the
-  // sum bound when the solve stopped before it, and never above it). `bound`
-  // is at most both.
+  // sum of their positive weights (`sumBound`, always computed in full), and
+  // the clique-cover bound of the root of the branch and bound, complete
+  // covers of the whole reduced instance under every weighting, before any
+  // branching (`rootBound`; the sum bound when the solve stopped before it,
+  // and never above it). At any stop
+  //   value <= bound <= reducedBound <= rootBound <= sumBound.
   std::int64_t sumBound = 0;
   std::int64_t rootBound = 0;
   // The same bound once the instance is reduced further (see reduceProblem):
-  // at most rootBound.
+  // at most rootBound; rootBound when the solve stopped before it.
   std::int64_t reducedBound = 0;
   // The eigenvalue bound of step 4 (spectralWeightBound), when one was
   // computed: only under a time limit whose search did not finish before its
@@ -176,7 +182,7 @@ double relativeGap(std::int64_t value, std::int64_t bound);
 // first incumbent once it exists; before it, the best start list or seed, or
 // the empty set, in original numbers), with no node searched. Its bound is the
 // smallest over the chosen scenarios of the sum of their positive weights
-// (over those summed so far when it was cut short itself), or, once the
+// (computed first, in full: it is cheap), or, once the
 // reduced instance is built, a greedy clique partition bound (see
 // cliquePartitionBound) when that is had within 0.05 s plus 2% of the time
 // limit after the stop, or the root bounds once had. The first start list is

@@ -329,14 +329,14 @@ void RobustBranchAndBound::childOf(const std::uint64_t* row, const std::int64_t*
 
 bool RobustBranchAndBound::addBranches(const std::uint64_t* row, const std::int64_t* sums,
                                        const std::int32_t* listed, std::size_t count,
-                                       StopWatch::Clock::time_point deadline) {
+                                       std::chrono::steady_clock::time_point deadline) {
   // Every better set left holds a listed vertex; with b_i as its last listed
   // vertex it holds none of b_(i+1) .. b_count.
   std::vector<std::uint64_t> rest(row, row + words_);
   std::vector<std::uint64_t> child(words_);
   std::vector<std::int64_t> childSums(w_);
   for (std::size_t i = count; i-- > 0;) {
-    if (StopWatch::Clock::now() >= deadline) return false;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
     const std::int32_t b = listed[i];
     bits::clear(rest.data(), b);
     childOf(rest.data(), sums, b, child.data(), childSums.data());
@@ -352,12 +352,12 @@ RobustBranchAndBound::Outcome RobustBranchAndBound::interrupted(std::size_t dept
   open_.sums.clear();
   open_.heap.clear();
   open_.covers = 0;
-  const auto started = StopWatch::Clock::now();
+  const auto started = std::chrono::steady_clock::now();
   const auto deadline =
-      timed ? started + std::chrono::duration_cast<StopWatch::Clock::duration>(
+      timed ? started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                             std::chrono::duration<double>(std::min(
                                 kRefineSeconds, kRefineShare * statistics_.secondsSearched)))
-            : StopWatch::Clock::time_point::max();
+            : std::chrono::steady_clock::time_point::max();
   const std::uint64_t covers = std::min(kRefineCovers + statistics_.nodes / 64, kRefineMost);
 
   // 1. The open parts of the path, deepest first: of an expanded node its
@@ -380,7 +380,8 @@ RobustBranchAndBound::Outcome RobustBranchAndBound::interrupted(std::size_t dept
   std::vector<std::uint64_t> row(words_);
   std::vector<std::int64_t> sums(w_);
   std::vector<std::int32_t> listed;
-  while (!open_.heap.empty() && open_.covers < covers && StopWatch::Clock::now() < deadline) {
+  while (!open_.heap.empty() && open_.covers < covers &&
+         std::chrono::steady_clock::now() < deadline) {
     std::pop_heap(open_.heap.begin(), open_.heap.end(), less);
     const std::size_t slot = open_.heap.back();
     open_.heap.pop_back();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -210,7 +211,7 @@ class RobustBranchAndBound {
   // Adds the branches of a part whose branching list is `listed`; false when
   // the deadline cut it short (some branches may have been added).
   bool addBranches(const std::uint64_t* row, const std::int64_t* sums, const std::int32_t* listed,
-                   std::size_t count, StopWatch::Clock::time_point deadline);
+                   std::size_t count, std::chrono::steady_clock::time_point deadline);
 
   // The shape: words per row, weightings, scenarios.
   const Weightings& weightings_;

@@ -1,39 +1,38 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <utility>
 
 #include "exact/exact_status.h"
+#include "model/run_clock.h"
 
 namespace robust_mis {
 
-// The end of an exact solve: a deadline, a stop flag, a node limit, or none.
-// Once it has fired it stays fired and keeps the reason.
+// The end of an exact solve: a deadline on the run's clock, a stop flag, a
+// node limit, or none. Once it has fired it stays fired and keeps the reason.
 class StopWatch {
  public:
-  using Clock = std::chrono::steady_clock;
-
-  // A limit of 0 or less, or of kLongestLimitSeconds or more, sets no deadline:
-  // the clock could not hold one that far away.
+  // A limit of 0 or less, or of kLongestLimitSeconds or more, sets no deadline.
   static constexpr double kLongestLimitSeconds = 1e9;
 
+  // A deadline `limitSeconds` after the start of `clock`, which must outlive
+  // the watch; seconds() are the clock's.
+  StopWatch(const RunClock& clock, double limitSeconds, const std::atomic<bool>* flag,
+            std::uint64_t nodeLimit)
+      : StopWatch(clock, 0, limitSeconds, flag, nodeLimit) {}
+
+  // The same on a steady clock of its own, started now.
   StopWatch(double limitSeconds, const std::atomic<bool>* flag, std::uint64_t nodeLimit)
-      : start_(Clock::now()),
-        flag_(flag),
-        limited_(limitSeconds > 0 && limitSeconds < kLongestLimitSeconds),
-        nodeLimit_(nodeLimit) {
-    if (limited_) {
-      deadline_ = start_ + std::chrono::duration_cast<Clock::duration>(
-                               std::chrono::duration<double>(limitSeconds));
-    }
-  }
+      : StopWatch(ownClock_, limitSeconds, flag, nodeLimit) {}
+  StopWatch(const StopWatch&) = delete;
+  StopWatch& operator=(const StopWatch&) = delete;
 
   // A slice of `parent`: fires when the parent does (with its reason) or
-  // after `limitSeconds` of its own (as a time limit).
-  StopWatch(StopWatch& parent, double limitSeconds) : StopWatch(limitSeconds, nullptr, 0) {
+  // after `limitSeconds` of its own (as a time limit), on the parent's clock.
+  StopWatch(StopWatch& parent, double limitSeconds)
+      : StopWatch(*parent.clock_, parent.clock_->seconds(), limitSeconds, nullptr, 0) {
     parent_ = &parent;
   }
 
@@ -51,7 +50,7 @@ class StopWatch {
       status_ = ExactStatus::kInterrupted;
     } else if (nodeLimit_ != 0 && nodes >= nodeLimit_) {
       status_ = ExactStatus::kNodeLimit;
-    } else if (limited_ && Clock::now() >= deadline_) {
+    } else if (limited_ && clock_->seconds() >= deadline_) {
       status_ = ExactStatus::kTimeLimit;
     }
     return status_ != ExactStatus::kOptimal;
@@ -59,14 +58,26 @@ class StopWatch {
 
   // kOptimal while it has not fired.
   ExactStatus status() const { return status_; }
-  double seconds() const { return std::chrono::duration<double>(Clock::now() - start_).count(); }
+  // Seconds since the clock's start (a slice: since it was made).
+  double seconds() const { return clock_->seconds() - start_; }
 
  private:
+  StopWatch(const RunClock& clock, double start, double limitSeconds, const std::atomic<bool>* flag,
+            std::uint64_t nodeLimit)
+      : clock_(&clock),
+        start_(start),
+        flag_(flag),
+        limited_(limitSeconds > 0 && limitSeconds < kLongestLimitSeconds),
+        deadline_(start + limitSeconds),
+        nodeLimit_(nodeLimit) {}
+
   StopWatch* parent_ = nullptr;
-  Clock::time_point start_;
-  Clock::time_point deadline_;
+  RunClock ownClock_;  // declared first: made before the members that read it
+  const RunClock* clock_;
+  double start_;
   const std::atomic<bool>* flag_;
   bool limited_;
+  double deadline_;
   std::uint64_t nodeLimit_;
   ExactStatus status_ = ExactStatus::kOptimal;
   std::function<void(std::uint64_t)> onCheck_;
