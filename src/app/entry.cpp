@@ -9,6 +9,7 @@
 #include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <iostream>
 #include <limits>
@@ -36,6 +37,9 @@
 #include "model/graph.h"
 #include "model/input_error.h"
 #include "model/random_draw.h"
+#include "model/run_clock.h"
+#include "model/run_status.h"
+#include "model/run_stop.h"
 #include "population/seed_population.h"
 #include "population/standard_solutions.h"
 #include "search/search_loop.h"
@@ -120,7 +124,8 @@ RunReport reportOfInputs(const ProgramOptions& options, const Graph& graph, cons
   report.seed = seed.value;
   report.seedFromClock = seed.fromClock;
   report.fill = options.fill;
-  report.timeLimitSeconds = options.timeLimitSeconds;
+  // A limit the clock cannot hold is none, and is recorded as none.
+  report.timeLimitSeconds = isTimeLimit(options.timeLimitSeconds) ? options.timeLimitSeconds : 0;
   return report;
 }
 
@@ -222,16 +227,47 @@ int exportLp(const Graph& graph, const std::string& fileName, std::ostream& out)
   return 0;
 }
 
+// What every method runs under: the run's clock, started once when loading
+// ended, the limits of its one stop (the time limit, the stop signals, the
+// stagnation count), and who watches.
+struct RunControl {
+  const RunClock& clock;
+  RunLimits limits;
+  RunWatchers& watchers;
+};
+
+// The best set of a run, in the report, checked against the value the method
+// gives it.
+void describeBest(const Graph& graph, const VertexList& vertices, std::int64_t value,
+                  RunReport& report) {
+  describeSet(graph, vertices, report);
+  if (report.value != value) {
+    throw std::logic_error("the best set's value " + std::to_string(value) +
+                           " differs from its weights' smallest, " + std::to_string(report.value));
+  }
+}
+
+// The status line of a heuristic method that stopped early; none when it
+// ended by itself.
+std::string earlyEndLine(RunStatus status, std::int64_t count, const char* unit) {
+  const std::string after = " after " + std::to_string(count) + " " + unit + "\n";
+  if (status == RunStatus::kInterrupted) return std::string(kProgramName) + ": interrupted" + after;
+  if (status == RunStatus::kTimeLimit) {
+    return std::string(kProgramName) + ": time limit reached" + after;
+  }
+  return "";
+}
+
 // The exact solver: the proven optimum, or at a time limit or a stop signal the
 // best set found with a bound on the optimum. The companion file's lists,
-// when it is there, serve as first incumbents.
-int solveExactly(const ProgramOptions& options, const Graph& graph, const RunSeed& seed,
-                 WallClock::time_point started, RunWatchers& watchers, std::ostream& out,
-                 std::ostream& err) {
-  RunReport report = reportOfInputs(options, graph, seed, kExact);
+// when it is there, serve as first incumbents. Fills the report; returns the
+// status line.
+std::string solveExactly(const ProgramOptions& options, const Graph& graph, const RunSeed& seed,
+                         const RunControl& run, RunReport& report) {
   ExactOptions exact;
-  exact.timeLimitSeconds = options.timeLimitSeconds;
-  exact.stopFlag = &stopRequest();
+  exact.clock = &run.clock;
+  exact.timeLimitSeconds = run.limits.timeLimitSeconds;
+  exact.stopFlag = run.limits.stopFlag;
   exact.localSearchSeed = seed.value;
   exact.threads = options.threads;
   report.threads = options.threads;
@@ -242,7 +278,7 @@ int solveExactly(const ProgramOptions& options, const Graph& graph, const RunSee
     exact.startLists = loadStandardSolutions(graph, companion);
     noteCompanion(report, companion);
   }
-
+  RunWatchers& watchers = run.watchers;
   if (watchers.any()) {
     exact.observer = [&watchers](const ExactProgress& progress) {
       const bool row = progress.event != ExactProgress::Event::kTick;
@@ -257,8 +293,8 @@ int solveExactly(const ProgramOptions& options, const Graph& graph, const RunSee
   }
   const ExactResult result = solveExact(graph, exact);
 
-  describeSet(graph, result.vertices, report);
-  report.status = exactStatusName(result.status);
+  describeBest(graph, result.vertices, result.value, report);
+  report.status = runStatusName(result.status);
   report.bound = result.bound;
   report.gap = relativeGap(result);
   report.sumBound = result.sumBound;
@@ -268,47 +304,47 @@ int solveExactly(const ProgramOptions& options, const Graph& graph, const RunSee
   report.nodes = static_cast<std::int64_t>(result.nodes);
   report.bestSeconds = result.bestSeconds;
   report.bestAt = static_cast<std::int64_t>(result.bestNode);
-  return finishRun(options, report, started, exactStatusLine(kProgramName, result), watchers, out,
-                   err);
+  return exactStatusLine(kProgramName, result);
 }
 
 // The seed population of the tabu and memetic methods, built as the
 // evolutionary search builds its own (with k empty companion lists under
-// --solutions none); a companion file that cannot be opened gets the same help.
-Population seedPopulationOf(const ProgramOptions& options, const Graph& graph) {
+// --solutions none), cut short by `shouldStop` between its greedy lists; a
+// companion file that cannot be opened gets the same help.
+Population seedPopulationOf(const ProgramOptions& options, const Graph& graph,
+                            const std::function<bool()>& shouldStop) {
   if (withoutCompanion(options)) {
-    return buildSeedPopulation(graph, Population(static_cast<std::size_t>(graph.scenarioCount)));
+    return buildSeedPopulation(graph, Population(static_cast<std::size_t>(graph.scenarioCount)),
+                               shouldStop);
   }
-  const std::string companion = companionFile(options);
   try {
-    return buildSeedPopulation(graph, companion);
+    return buildSeedPopulation(graph, companionFile(options), shouldStop);
   } catch (const FileOpenError& error) {
     throwWithCompanionHelp(options, error);
   }
 }
 
-// The tabu or the memetic method, from the seed population.
-int runHeuristicMethod(const ProgramOptions& options, const Graph& graph, const RunSeed& seed,
-                       WallClock::time_point started, RunWatchers& watchers, std::ostream& out,
-                       std::ostream& err) {
-  RunReport report = reportOfInputs(options, graph, seed, options.method);
+// The tabu or the memetic method, from the seed population. Fills the report;
+// returns the status line.
+std::string runHeuristicMethod(const ProgramOptions& options, const Graph& graph,
+                               const RunSeed& seed, const RunControl& run, RunReport& report) {
   const bool tabu = options.method == kTabu;
   const std::int64_t budget = tabu ? options.tabuIterations : options.memeticGenerations;
   report.budget = static_cast<std::int32_t>(budget);
 
-  // The run's clock starts here, after loading, so that the limits also cut
-  // the seed population short (between its greedy lists).
+  // The seed population is built on the run's clock under its limits, so that
+  // they cut it short too; the method then polls a stop with the same limits
+  // on the same clock, which has fired as well if this one did.
   MethodLimits limits;
-  limits.timeLimitSeconds = options.timeLimitSeconds;
-  limits.stopFlag = &stopRequest();
-  limits.stagnation = options.stagnation;
-  Population population;
-  {
-    const SeedBuildingStop seedStop([&limits] { return limitsReached(limits); });
-    population = seedPopulationOf(options, graph);
-  }
+  limits.clock = &run.clock;
+  limits.timeLimitSeconds = run.limits.timeLimitSeconds;
+  limits.stopFlag = run.limits.stopFlag;
+  limits.stagnation = run.limits.stagnation;
+  RunStop seedStop(run.clock, run.limits);
+  Population population =
+      seedPopulationOf(options, graph, [&seedStop] { return seedStop.fired(); });
   if (!withoutCompanion(options)) noteCompanion(report, companionFile(options));
-  if (watchers.any()) limits.observer = watchers.searchObserver(budget);
+  if (run.watchers.any()) limits.observer = run.watchers.searchObserver(budget);
 
   MethodResult result;
   if (tabu) {
@@ -328,47 +364,36 @@ int runHeuristicMethod(const ProgramOptions& options, const Graph& graph, const 
     result = runMemeticSearch(graph, std::move(population), method);
   }
 
-  describeSet(graph, result.best.vertices, report);
-  if (report.value != result.best.value) {
-    throw std::logic_error("the best set's value " + std::to_string(result.best.value) +
-                           " differs from its weights' smallest, " + std::to_string(report.value));
-  }
-  report.status = methodStatusName(result.status);
+  describeBest(graph, result.best.vertices, result.best.value, report);
+  report.status = runStatusName(result.status);
   report.generations = result.generations;
   report.evaluations = result.evaluations;
   report.bestSeconds = result.bestSeconds;
   report.bestAt = result.bestGeneration;
-  const std::string count =
-      std::to_string(result.generations) + (tabu ? " iterations\n" : " generations\n");
-  const std::string statusLine =
-      result.status == MethodStatus::kInterrupted ? "robust-mis: interrupted after " + count
-      : result.status == MethodStatus::kTimeLimit ? "robust-mis: time limit reached after " + count
-                                                  : "";
-  return finishRun(options, report, started, statusLine, watchers, out, err);
+  return earlyEndLine(result.status, result.generations, tabu ? "iterations" : "generations");
 }
 
-// The evolutionary search.
-int searchByEvolution(const ProgramOptions& options, const Graph& graph, const RunSeed& seed,
-                      WallClock::time_point started, RunWatchers& watchers, std::ostream& out,
-                      std::ostream& err) {
-  RunReport report = reportOfInputs(options, graph, seed, kEvolution);
+// The evolutionary search. Fills the report; returns the status line.
+std::string searchByEvolution(const ProgramOptions& options, const Graph& graph,
+                              const RunControl& run, RunReport& report) {
   report.budget = options.budget;
   SearchOptions search;
   search.budget = options.budget;
   const std::string companion = companionFile(options);
   search.standardSolutionsFile = companion;
   if (withoutCompanion(options)) {
-    search.operators.seedHook = [](const Graph& instance, const std::string&) {
-      return buildSeedPopulation(instance,
-                                 Population(static_cast<std::size_t>(instance.scenarioCount)));
+    search.operators.seedHook = [](const Graph& instance, const std::string&,
+                                   const std::function<bool()>& shouldStop) {
+      return buildSeedPopulation(
+          instance, Population(static_cast<std::size_t>(instance.scenarioCount)), shouldStop);
     };
   }
-  search.timeLimitSeconds = options.timeLimitSeconds;
-  search.stopFlag = &stopRequest();
+  search.clock = &run.clock;
+  search.timeLimitSeconds = run.limits.timeLimitSeconds;
+  search.stopFlag = run.limits.stopFlag;
+  search.stagnation = run.limits.stagnation;
   search.fill = options.fill;
-  search.stagnation = options.stagnation;
-
-  if (watchers.any()) search.observer = watchers.searchObserver(options.budget);
+  if (run.watchers.any()) search.observer = run.watchers.searchObserver(options.budget);
 
   SearchStats stats;
   Solution best;
@@ -385,26 +410,36 @@ int searchByEvolution(const ProgramOptions& options, const Graph& graph, const R
   }
   if (!withoutCompanion(options)) noteCompanion(report, companion);
 
-  describeSet(graph, best.vertices, report);
-  if (report.value != best.value) {
-    throw std::logic_error("the best set's value " + std::to_string(best.value) +
-                           " differs from its weights' smallest, " + std::to_string(report.value));
-  }
-  report.status = stats.interrupted    ? "interrupted"
-                  : stats.stoppedEarly ? "time limit"
-                  : stats.stagnated    ? "stagnation"
-                                       : "complete";
+  describeBest(graph, best.vertices, best.value, report);
+  report.status = runStatusName(stats.status);
   report.generations = stats.generations;
   report.evaluations = stats.evaluations;
   report.bestSeconds = stats.bestSeconds;
   report.bestAt = stats.bestGeneration;
-  const std::string count = std::to_string(stats.generations) + " generations\n";
-  const std::string statusLine = stats.interrupted ? "robust-mis: interrupted after " + count
-                                 : stats.stoppedEarly
-                                     ? "robust-mis: time limit reached after " + count
-                                     : "";
+  return earlyEndLine(stats.status, stats.generations, "generations");
+}
+
+// The one driver: the method of the options run on the instance under the
+// run control, its result written (finishRun). Returns the exit status.
+int runMethod(const ProgramOptions& options, const Graph& graph, const RunSeed& seed,
+              WallClock::time_point started, RunWatchers& watchers, std::ostream& out,
+              std::ostream& err) {
+  // The run's one clock starts here, when loading is done: every time limit,
+  // progress line, trace row and reported second of the run reads it.
+  const RunClock clock;
+  RunLimits limits;
+  limits.timeLimitSeconds = options.timeLimitSeconds;
+  limits.stopFlag = &stopRequest();
+  limits.stagnation = options.stagnation;
+  const RunControl run{clock, limits, watchers};
+
+  RunReport report = reportOfInputs(options, graph, seed, options.method);
+  const std::string statusLine =
+      options.method == kExact       ? solveExactly(options, graph, seed, run, report)
+      : options.method == kEvolution ? searchByEvolution(options, graph, run, report)
+                                     : runHeuristicMethod(options, graph, seed, run, report);
   const int status = finishRun(options, report, started, statusLine, watchers, out, err);
-  pauseLikeTheInterpreter();
+  if (options.method == kEvolution) pauseLikeTheInterpreter();
   return status;
 }
 
@@ -466,11 +501,7 @@ int run(const ProgramOptions& options, std::ostream& out, std::ostream& err) {
   const Graph graph = options.graphInput.loadOrEndOnSignal(kProgramName, options.instance);
   if (options.exportLp) return exportLp(graph, *options.exportLp, out);
   installStopSignalHandlers();
-  if (exact) return solveExactly(options, graph, seed, started, watchers, out, err);
-  if (options.method == kEvolution) {
-    return searchByEvolution(options, graph, seed, started, watchers, out, err);
-  }
-  return runHeuristicMethod(options, graph, seed, started, watchers, out, err);
+  return runMethod(options, graph, seed, started, watchers, out, err);
 }
 
 // Throws UsageError "<option>: not used with <mode>" for the first of

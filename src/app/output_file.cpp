@@ -78,8 +78,8 @@ void checkOutputFile(const std::string& name) {
   if (errno == ENXIO) return;
   if (errno != ENOENT) throw OutputError(name, errno);
   // A new file: its folder must be there and writable.
-  std::string folder = std::filesystem::path(name).parent_path().string();
-  if (folder.empty()) folder = ".";
+  const std::filesystem::path parent = std::filesystem::path(name).parent_path();
+  const std::string folder = parent.empty() ? std::string(".") : parent.string();
   struct stat status {};
   if (::stat(folder.c_str(), &status) != 0) throw OutputError(name, errno);
   if (!S_ISDIR(status.st_mode)) throw OutputError(name, ENOTDIR);
@@ -102,8 +102,12 @@ std::string outputOverInput(const std::string& option, const std::string& name,
   for (const RunInput& input : inputs) {
     FileIdentity identity;
     if (identifyFile(input.name, identity) && identity == output) {
-      return option + ": " + name + " is " + input.role + " (" + input.name +
-             "), an input of the run";
+      std::string message = option;
+      message += ": " + name;
+      message += " is " + input.role;
+      message += " (" + input.name;
+      message += "), an input of the run";
+      return message;
     }
   }
   return "";

@@ -65,14 +65,14 @@ void RobustBranchAndBound::record(std::size_t depth) {
 RobustBranchAndBound::Outcome RobustBranchAndBound::search(const std::uint64_t* candidates,
                                                            const std::int64_t* baseSums,
                                                            std::int64_t floor, bool stopAtFirst,
-                                                           StopWatch& watch) {
+                                                           RunStop& watch) {
   ensureDepth(2);
   ranked_.toRanks(candidates, candidateRow(0));
   return searchRoot(baseSums, floor, stopAtFirst, watch);
 }
 
 RobustBranchAndBound::Outcome RobustBranchAndBound::search(const Branch& branch, std::int64_t floor,
-                                                           StopWatch& watch) {
+                                                           RunStop& watch) {
   ensureDepth(2);
   std::copy(branch.candidates.begin(), branch.candidates.end(), candidateRow(0));
   return searchRoot(branch.sums.data(), floor, false, watch);
@@ -80,7 +80,7 @@ RobustBranchAndBound::Outcome RobustBranchAndBound::search(const Branch& branch,
 
 RobustBranchAndBound::Outcome RobustBranchAndBound::searchRoot(const std::int64_t* baseSums,
                                                                std::int64_t floor, bool stopAtFirst,
-                                                               StopWatch& watch) {
+                                                               RunStop& watch) {
   incumbent_ = {floor, false, {}};
   pause_.paused = false;
   statistics_.secondsSearched = watch.seconds();
@@ -97,7 +97,7 @@ RobustBranchAndBound::Outcome RobustBranchAndBound::searchRoot(const std::int64_
   return explore(0, stopAtFirst, watch);
 }
 
-bool RobustBranchAndBound::checkAt(std::size_t depth, bool expanded, StopWatch& watch) {
+bool RobustBranchAndBound::checkAt(std::size_t depth, bool expanded, RunStop& watch) {
   checked_ = {true, depth, expanded};
   return watch.fired(statistics_.nodes);
 }
@@ -132,7 +132,7 @@ std::int64_t RobustBranchAndBound::coverBound(const std::uint64_t* candidates,
   return bound;
 }
 
-RobustBranchAndBound::Outcome RobustBranchAndBound::resume(std::int64_t floor, StopWatch& watch) {
+RobustBranchAndBound::Outcome RobustBranchAndBound::resume(std::int64_t floor, RunStop& watch) {
   if (!pause_.paused) return {};
   pause_.paused = false;
   incumbent_ = {std::max(incumbent_.value, floor), false, {}};
@@ -144,14 +144,14 @@ RobustBranchAndBound::Outcome RobustBranchAndBound::resume(std::int64_t floor, S
 }
 
 RobustBranchAndBound::Outcome RobustBranchAndBound::cutShort(std::size_t depth, bool expanded,
-                                                             bool stopAtFirst, StopWatch& watch) {
+                                                             bool stopAtFirst, RunStop& watch) {
   statistics_.secondsSearched = watch.seconds();
   pause_ = {true, depth, expanded, stopAtFirst};
-  return interrupted(depth, expanded, watch.status() != ExactStatus::kNodeLimit);
+  return interrupted(depth, expanded, watch.status() != RunStatus::kNodeLimit);
 }
 
 RobustBranchAndBound::Outcome RobustBranchAndBound::explore(std::size_t depth, bool stopAtFirst,
-                                                            StopWatch& watch) {
+                                                            RunStop& watch) {
   for (;;) {
     Frame& frame = path_.frames[depth];
     if (frame.pos == 0 ||
