@@ -67,20 +67,24 @@ void finishStandardOutput(std::ostream& standardOutput) {
 
 void checkOutputFile(const std::string& name) {
   if (name == kStandardOutputName) return;
-  // An existing file (or device) is opened as it will be, but not truncated;
-  // a pipe without a reader yet (ENXIO) is taken as writable, as it will be
-  // once its reader comes.
-  const int fd = ::open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-  if (fd >= 0) {
+  struct stat status {};
+  if (::stat(name.c_str(), &status) == 0) {
+    if (S_ISDIR(status.st_mode)) throw OutputError(name, EISDIR);
+    // A pipe is not opened: closing it again would end its reader's input.
+    if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) {
+      if (::access(name.c_str(), W_OK) != 0) throw OutputError(name, errno);
+      return;
+    }
+    // A file or device is opened as it will be, but not truncated.
+    const int fd = ::open(name.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) throw OutputError(name, errno);
     ::close(fd);
     return;
   }
-  if (errno == ENXIO) return;
   if (errno != ENOENT) throw OutputError(name, errno);
   // A new file: its folder must be there and writable.
   const std::filesystem::path parent = std::filesystem::path(name).parent_path();
   const std::string folder = parent.empty() ? std::string(".") : parent.string();
-  struct stat status {};
   if (::stat(folder.c_str(), &status) != 0) throw OutputError(name, errno);
   if (!S_ISDIR(status.st_mode)) throw OutputError(name, ENOTDIR);
   if (::access(folder.c_str(), W_OK | X_OK) != 0) throw OutputError(name, errno);

@@ -164,5 +164,17 @@ TEST(RunOutputs, ASolutionFileThatFailsAtTheEndLosesNoResult) {
   }
 }
 
+TEST(RunOutputs, ASolutionFileMayBeANamedPipe) {
+  // The check before the run does not open the pipe: its reader would see the
+  // end of its input before the solution came.
+  const testing::TempDir dir;
+  const auto result =
+      runCommand("(cd " + dir.path() + " && mkfifo pipe && { cat pipe > got & } && " + kProgram +
+                 " " + kData + "/small.txt --exact --output pipe; wait)");
+  EXPECT_EQ(result.status, 0) << result.err;
+  EXPECT_EQ(result.out, "106\n");
+  EXPECT_NE(testing::readFile(dir.path() + "/got").find("# value 106\n"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace robust_mis
