@@ -146,11 +146,20 @@ struct RunWatchers {
   }
   bool any() const { return trace || log; }
 
-  // Trace rows at the start, at improvements and at the end; log lines on
-  // the way, against `budget` generations.
-  SearchObserver searchObserver(std::int64_t budget) {
-    return [this, budget](const SearchProgress& progress) {
-      if (trace && progress.event != SearchProgress::Event::kTick) {
+  // The one progress event of every method to both: trace rows at the
+  // start, at improvements and at the end; log lines on the way (a heuristic
+  // method's against `budget` generations). An event with a bound is the
+  // exact solver's.
+  RunObserver observer(std::int64_t budget) {
+    return [this, budget](const RunProgress& progress) {
+      const bool row = progress.event != RunProgress::Event::kTick;
+      if (progress.bound) {
+        const auto nodes = static_cast<std::int64_t>(progress.nodes);
+        if (trace && row) trace->row(progress.seconds, nodes, progress.best, *progress.bound);
+        if (log) log->exact(progress.seconds, progress.nodes, progress.best, *progress.bound);
+        return;
+      }
+      if (trace && row) {
         trace->row(progress.seconds, progress.generations, progress.evaluations, progress.best);
       }
       if (log) log->search(progress.seconds, progress.generations, budget, progress.best);
@@ -278,19 +287,7 @@ std::string solveExactly(const ProgramOptions& options, const Graph& graph, cons
     exact.startLists = loadStandardSolutions(graph, companion);
     noteCompanion(report, companion);
   }
-  RunWatchers& watchers = run.watchers;
-  if (watchers.any()) {
-    exact.observer = [&watchers](const ExactProgress& progress) {
-      const bool row = progress.event != ExactProgress::Event::kTick;
-      if (row && watchers.trace) {
-        watchers.trace->row(progress.seconds, static_cast<std::int64_t>(progress.nodes),
-                            progress.best, progress.bound);
-      }
-      if (watchers.log) {
-        watchers.log->exact(progress.seconds, progress.nodes, progress.best, progress.bound);
-      }
-    };
-  }
+  if (run.watchers.any()) exact.observer = run.watchers.observer(0);
   const ExactResult result = solveExact(graph, exact);
 
   describeBest(graph, result.vertices, result.value, report);
@@ -344,7 +341,7 @@ std::string runHeuristicMethod(const ProgramOptions& options, const Graph& graph
   Population population =
       seedPopulationOf(options, graph, [&seedStop] { return seedStop.fired(); });
   if (!withoutCompanion(options)) noteCompanion(report, companionFile(options));
-  if (run.watchers.any()) limits.observer = run.watchers.searchObserver(budget);
+  if (run.watchers.any()) limits.observer = run.watchers.observer(budget);
 
   MethodResult result;
   if (tabu) {
@@ -393,7 +390,7 @@ std::string searchByEvolution(const ProgramOptions& options, const Graph& graph,
   search.stopFlag = run.limits.stopFlag;
   search.stagnation = run.limits.stagnation;
   search.fill = options.fill;
-  if (run.watchers.any()) search.observer = run.watchers.searchObserver(options.budget);
+  if (run.watchers.any()) search.observer = run.watchers.observer(options.budget);
 
   SearchStats stats;
   Solution best;

@@ -421,7 +421,13 @@ class SolveReporter {
   void tell(ExactProgress::Event event, std::uint64_t nodes) {
     if (!observer_) return;
     last_ = std::chrono::steady_clock::now();
-    observer_(ExactProgress{event, watch_.seconds(), nodes, best_, bound_});
+    RunProgress progress;
+    progress.event = event;
+    progress.seconds = watch_.seconds();
+    progress.nodes = nodes;
+    progress.best = best_;
+    progress.bound = bound_;
+    observer_(progress);
   }
 
   const ExactObserver& observer_;

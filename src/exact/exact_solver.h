@@ -9,33 +9,22 @@
 #include "exact/exact_status.h"
 #include "model/graph.h"
 #include "model/run_clock.h"
+#include "model/run_progress.h"
 
 namespace robust_mis {
 
 // The most threads a solve may use (ExactOptions::threads).
 inline constexpr std::int32_t kMostExactThreads = 64;
 
-// What a solve tells its observer as it goes.
-struct ExactProgress {
-  enum class Event {
-    kStart,        // the first incumbent is known
-    kImprovement,  // the incumbent has just become strictly better
-    kTick,         // at a check of the stop conditions (every 1024 nodes, every
-                   // local search round), at most every quarter of a second
-    kEnd,          // the solve is over; value and bound are the result's
-  };
-  Event event = Event::kStart;
-  double seconds = 0;  // since solveExact began
-  std::uint64_t nodes = 0;
-  std::int64_t best = 0;
-  // No set is worth more: the sum bound at first, then the root's clique-cover
-  // bounds (of the whole and of the reduced instance), then, at each tick of
-  // the branch and bound, the largest bound of the parts it has left open; the
-  // result's at the end. It never rises.
-  std::int64_t bound = 0;
-};
+// What a solve tells its observer as it goes (RunProgress: nodes, best and
+// bound). The bound: the sum bound at first, then the root's clique-cover
+// bounds (of the whole and of the reduced instance), then, at each tick of the
+// branch and bound, the largest bound of the parts it has left open; the
+// result's at the end. It never rises. Ticks come at checks of the stop (every
+// 1024 nodes, every local search round).
+using ExactProgress = RunProgress;
 
-using ExactObserver = std::function<void(const ExactProgress&)>;
+using ExactObserver = RunObserver;
 
 struct ExactOptions {
   // Wall-clock limit for the whole solve, set-up and local search included; 0

@@ -28,7 +28,13 @@ MethodRun::MethodRun(const MethodLimits& limits)
 
 void MethodRun::tell(SearchProgress::Event event, double seconds, std::int64_t generation) {
   lastEvent_ = seconds;
-  limits_.observer(SearchProgress{event, seconds, generation, evaluations_, best_.value});
+  RunProgress progress;
+  progress.event = event;
+  progress.seconds = seconds;
+  progress.generations = generation;
+  progress.evaluations = evaluations_;
+  progress.best = best_.value;
+  limits_.observer(progress);
 }
 
 void MethodRun::begin(Solution initial) {

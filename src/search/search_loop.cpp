@@ -128,7 +128,13 @@ Solution runSearch(const Graph& graph, const SearchOptions& options, SearchStats
   double lastEvent = stop.seconds();
   const auto tell = [&](SearchProgress::Event event, double now, std::int64_t generation) {
     lastEvent = now;
-    options.observer(SearchProgress{event, now, generation, counts.evaluations, best.value});
+    RunProgress progress;
+    progress.event = event;
+    progress.seconds = now;
+    progress.generations = generation;
+    progress.evaluations = counts.evaluations;
+    progress.best = best.value;
+    options.observer(progress);
   };
   // A best found in a generation counts as found in that generation, the
   // first being generation 1.

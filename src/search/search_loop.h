@@ -8,6 +8,7 @@
 
 #include "model/graph.h"
 #include "model/run_clock.h"
+#include "model/run_progress.h"
 #include "model/run_status.h"
 #include "model/solution.h"
 #include "search/operator_set.h"
@@ -28,22 +29,11 @@ struct SearchProfile {
   double mutationSeconds = 0;  // the mutation's own work, without its repair
 };
 
-// What a run tells its observer as it goes.
-struct SearchProgress {
-  enum class Event {
-    kStart,        // the initial best is known (generation 0)
-    kImprovement,  // the best has just become strictly better
-    kTick,         // a quarter of a second or more since the last event
-    kEnd,          // the run is over; the fields are final
-  };
-  Event event = Event::kStart;
-  double seconds = 0;  // since runSearch began
-  std::int64_t generations = 0;
-  std::int64_t evaluations = 0;
-  std::int32_t best = 0;
-};
+// What a run tells its observer as it goes (RunProgress: generations,
+// evaluations and best; no nodes, no bound).
+using SearchProgress = RunProgress;
 
-using SearchObserver = std::function<void(const SearchProgress&)>;
+using SearchObserver = RunObserver;
 
 struct SearchOptions {
   // The run ends when the counter (one per generation, one more per mutation)

@@ -251,7 +251,9 @@ TEST(ExactSolver, BoundAtANodeLimitIsNeverBelowTheOptimum) {
       // The bound told as the search goes never rises and never falls below
       // the optimum; the last one told is the result's.
       std::vector<std::int64_t> told;
-      options.observer = [&told](const ExactProgress& progress) { told.push_back(progress.bound); };
+      options.observer = [&told](const ExactProgress& progress) {
+        told.push_back(*progress.bound);
+      };
       const ExactResult cut = solveExact(graph, options);
       EXPECT_EQ(cut.status, ExactStatus::kNodeLimit);
       EXPECT_LE(cut.value, full.value);
