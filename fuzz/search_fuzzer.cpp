@@ -224,7 +224,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   seedRandomDraw(seed);
   Population population;
   try {
-    population = operators.seedHook(graph, standardSolutionsFileName(graph.fileName));
+    population = operators.seedHook(graph, standardSolutionsFileName(graph.fileName), {});
   } catch (const InputError& error) {
     fuzz::contractBroken(std::string("a valid companion was rejected: ") + error.what());
   }

@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
             if (log) {
               progress.emplace(std::cerr, scenario);
               exact.observer = [&progress](const robust_mis::ExactProgress& at) {
-                progress->exact(at.seconds, at.nodes, at.best, at.bound);
+                progress->exact(at.seconds, at.nodes, at.best, *at.bound);
               };
             }
             const robust_mis::ExactResult result = robust_mis::solveExact(graph, exact);

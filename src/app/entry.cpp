@@ -2,11 +2,14 @@
 
 #include <unistd.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <initializer_list>
 #include <iostream>
 #include <limits>
@@ -14,6 +17,7 @@
 #include <ostream>
 #include <string>
 #include <utility>
+#include <vector>
 
 #include "app/command_line.h"
 #include "app/exact_status_line.h"
@@ -33,6 +37,9 @@
 #include "model/graph.h"
 #include "model/input_error.h"
 #include "model/random_draw.h"
+#include "model/run_clock.h"
+#include "model/run_status.h"
+#include "model/run_stop.h"
 #include "population/seed_population.h"
 #include "population/standard_solutions.h"
 #include "search/search_loop.h"
@@ -121,7 +128,8 @@ RunReport reportOfInputs(const ProgramOptions& options, const Graph& graph, cons
   report.seed = seed.value;
   report.seedFromClock = seed.fromClock;
   report.fill = options.fill;
-  report.timeLimitSeconds = options.timeLimitSeconds;
+  // A limit the clock cannot hold is none, and is recorded as none.
+  report.timeLimitSeconds = isTimeLimit(options.timeLimitSeconds) ? options.timeLimitSeconds : 0;
   return report;
 }
 
@@ -130,25 +138,11 @@ void noteCompanion(RunReport& report, const std::string& companion) {
   report.companionSha256 = fileSha256(companion);
 }
 
-// What the run writes at its end: the record or the plain lines on standard
-// output, and the solution file when one is asked for.
-void writeResults(const ProgramOptions& options, RunReport& report, WallClock::time_point started,
-                  std::ostream& out) {
-  report.wallSeconds = std::chrono::duration<double>(WallClock::now() - started).count();
-  report.cpuSeconds = processorSeconds();
-  if (options.solutionFile) writeOutputFile(*options.solutionFile, out, solutionFileText(report));
-  if (options.json) {
-    out << runRecordLine(report) << '\n';
-    finishStandardOutput(out);
-  } else {
-    writeSolution(out, report.value, report.vertices, options.printSolution,
-                  VertexListForm::kBlankSeparated, report.vertexBase);
-  }
-}
-
 // Who watches the run as it goes: the trace file and the progress log, each
 // when asked for.
 struct RunWatchers {
+  // The trace file is opened here, before the instance is read, so that one
+  // that cannot be written ends the run before any work.
   RunWatchers(const ProgramOptions& options, const std::string& traceHeader, std::ostream& out,
               std::ostream& err) {
     if (options.traceFile) trace.emplace(*options.traceFile, traceHeader, out);
@@ -156,11 +150,20 @@ struct RunWatchers {
   }
   bool any() const { return trace || log; }
 
-  // Trace rows at the start, at improvements and at the end; log lines on
-  // the way, against `budget` generations.
-  SearchObserver searchObserver(std::int64_t budget) {
-    return [this, budget](const SearchProgress& progress) {
-      if (trace && progress.event != SearchProgress::Event::kTick) {
+  // The one progress event of every method to both: trace rows at the
+  // start, at improvements and at the end; log lines on the way (a heuristic
+  // method's against `budget` generations). An event with a bound is the
+  // exact solver's.
+  RunObserver observer(std::int64_t budget) {
+    return [this, budget](const RunProgress& progress) {
+      const bool row = progress.event != RunProgress::Event::kTick;
+      if (progress.bound) {
+        const auto nodes = static_cast<std::int64_t>(progress.nodes);
+        if (trace && row) trace->row(progress.seconds, nodes, progress.best, *progress.bound);
+        if (log) log->exact(progress.seconds, progress.nodes, progress.best, *progress.bound);
+        return;
+      }
+      if (trace && row) {
         trace->row(progress.seconds, progress.generations, progress.evaluations, progress.best);
       }
       if (log) log->search(progress.seconds, progress.generations, budget, progress.best);
@@ -170,6 +173,43 @@ struct RunWatchers {
   std::optional<TraceFile> trace;
   std::optional<ProgressLog> log;
 };
+
+// What the run writes at its end: the record or the plain lines on standard
+// output and the status line on standard error first, then the solution
+// file, so that a file that cannot be written loses no result. Returns the
+// exit status: 1 when the solution file or a trace row could not be written
+// (the message gives the system's reason), else 0.
+int finishRun(const ProgramOptions& options, RunReport& report, WallClock::time_point started,
+              const std::string& statusLine, const RunWatchers& watchers, std::ostream& out,
+              std::ostream& err) {
+  report.wallSeconds = std::chrono::duration<double>(WallClock::now() - started).count();
+  report.cpuSeconds = processorSeconds();
+  // A solution file on standard output comes first, as it always has.
+  const bool fileOnStandardOutput = options.solutionFile && *options.solutionFile == "-";
+  if (fileOnStandardOutput) writeOutputFile(*options.solutionFile, out, solutionFileText(report));
+  if (options.json) {
+    out << runRecordLine(report) << '\n';
+    finishStandardOutput(out);
+  } else {
+    writeSolution(out, report.value, report.vertices, options.printSolution,
+                  VertexListForm::kBlankSeparated, report.vertexBase);
+  }
+  err << statusLine;
+  int status = 0;
+  if (options.solutionFile && !fileOnStandardOutput) {
+    try {
+      writeOutputFile(*options.solutionFile, out, solutionFileText(report));
+    } catch (const OutputError& error) {
+      err << kProgramName << ": " << error.what() << '\n';
+      status = 1;
+    }
+  }
+  if (watchers.trace && !watchers.trace->failure().empty()) {
+    err << kProgramName << ": " << watchers.trace->failure() << '\n';
+    status = 1;
+  }
+  return status;
+}
 
 // A companion file that cannot be opened stops the search with the system's
 // own message; this adds what the file is and the ways on.
@@ -184,21 +224,63 @@ std::string companionHelp(const ProgramOptions& options, const std::string& comp
          options.instance + reading + " --output " + companion +
          "\nor run with --solutions none to seed the search without it.";
 }
+// Adds the companion help to a missing companion file's error; any other
+// error passes as it is.
+[[noreturn]] void throwWithCompanionHelp(const ProgramOptions& options,
+                                         const FileOpenError& error) {
+  const std::string companion = companionFile(options);
+  if (error.fileName() != companion || error.errorNumber() != ENOENT) throw error;
+  throw InputError(companion, std::string(kCannotOpenFile) + " (" + std::strerror(ENOENT) + ")\n" +
+                                  kProgramName + ": " + companionHelp(options, companion));
+}
+
 // Writes the robust MILP of the instance in LP format; nothing is searched.
 int exportLp(const Graph& graph, const std::string& fileName, std::ostream& out) {
   writeOutputFile(fileName, out, [&graph](std::ostream& lp) { writeRobustLp(graph, lp); });
   return 0;
 }
 
+// What every method runs under: the run's clock, started once when loading
+// ended, the limits of its one stop (the time limit, the stop signals, the
+// stagnation count), and who watches.
+struct RunControl {
+  const RunClock& clock;
+  RunLimits limits;
+  RunWatchers& watchers;
+};
+
+// The best set of a run, in the report, checked against the value the method
+// gives it.
+void describeBest(const Graph& graph, const VertexList& vertices, std::int64_t value,
+                  RunReport& report) {
+  describeSet(graph, vertices, report);
+  if (report.value != value) {
+    throw std::logic_error("the best set's value " + std::to_string(value) +
+                           " differs from its weights' smallest, " + std::to_string(report.value));
+  }
+}
+
+// The status line of a heuristic method that stopped early; none when it
+// ended by itself.
+std::string earlyEndLine(RunStatus status, std::int64_t count, const char* unit) {
+  const std::string after = " after " + std::to_string(count) + " " + unit + "\n";
+  if (status == RunStatus::kInterrupted) return std::string(kProgramName) + ": interrupted" + after;
+  if (status == RunStatus::kTimeLimit) {
+    return std::string(kProgramName) + ": time limit reached" + after;
+  }
+  return "";
+}
+
 // The exact solver: the proven optimum, or at a time limit or a stop signal the
 // best set found with a bound on the optimum. The companion file's lists,
-// when it is there, serve as first incumbents.
-int solveExactly(const ProgramOptions& options, const Graph& graph, const RunSeed& seed,
-                 WallClock::time_point started, std::ostream& out, std::ostream& err) {
-  RunReport report = reportOfInputs(options, graph, seed, kExact);
+// when it is there, serve as first incumbents. Fills the report; returns the
+// status line.
+std::string solveExactly(const ProgramOptions& options, const Graph& graph, const RunSeed& seed,
+                         const RunControl& run, RunReport& report) {
   ExactOptions exact;
-  exact.timeLimitSeconds = options.timeLimitSeconds;
-  exact.stopFlag = &stopRequest();
+  exact.clock = &run.clock;
+  exact.timeLimitSeconds = run.limits.timeLimitSeconds;
+  exact.stopFlag = run.limits.stopFlag;
   exact.localSearchSeed = seed.value;
   exact.threads = options.threads;
   report.threads = options.threads;
@@ -209,24 +291,11 @@ int solveExactly(const ProgramOptions& options, const Graph& graph, const RunSee
     exact.startLists = loadStandardSolutions(graph, companion);
     noteCompanion(report, companion);
   }
-
-  RunWatchers watchers(options, "seconds,nodes,best,bound", out, err);
-  if (watchers.any()) {
-    exact.observer = [&watchers](const ExactProgress& progress) {
-      const bool row = progress.event != ExactProgress::Event::kTick;
-      if (row && watchers.trace) {
-        watchers.trace->row(progress.seconds, static_cast<std::int64_t>(progress.nodes),
-                            progress.best, progress.bound);
-      }
-      if (watchers.log) {
-        watchers.log->exact(progress.seconds, progress.nodes, progress.best, progress.bound);
-      }
-    };
-  }
+  if (run.watchers.any()) exact.observer = run.watchers.observer(0);
   const ExactResult result = solveExact(graph, exact);
 
-  describeSet(graph, result.vertices, report);
-  report.status = exactStatusName(result.status);
+  describeBest(graph, result.vertices, result.value, report);
+  report.status = runStatusName(result.status);
   report.bound = result.bound;
   report.gap = relativeGap(result);
   report.sumBound = result.sumBound;
@@ -236,50 +305,47 @@ int solveExactly(const ProgramOptions& options, const Graph& graph, const RunSee
   report.nodes = static_cast<std::int64_t>(result.nodes);
   report.bestSeconds = result.bestSeconds;
   report.bestAt = static_cast<std::int64_t>(result.bestNode);
-  writeResults(options, report, started, out);
-  err << exactStatusLine(kProgramName, result);
-  return 0;
+  return exactStatusLine(kProgramName, result);
 }
 
 // The seed population of the tabu and memetic methods, built as the
 // evolutionary search builds its own (with k empty companion lists under
-// --solutions none); a companion file that cannot be opened gets the same help.
-Population seedPopulationOf(const ProgramOptions& options, const Graph& graph) {
+// --solutions none), cut short by `shouldStop` between its greedy lists; a
+// companion file that cannot be opened gets the same help.
+Population seedPopulationOf(const ProgramOptions& options, const Graph& graph,
+                            const std::function<bool()>& shouldStop) {
   if (withoutCompanion(options)) {
-    return buildSeedPopulation(graph, Population(static_cast<std::size_t>(graph.scenarioCount)));
+    return buildSeedPopulation(graph, Population(static_cast<std::size_t>(graph.scenarioCount)),
+                               shouldStop);
   }
-  const std::string companion = companionFile(options);
   try {
-    return buildSeedPopulation(graph, companion);
-  } catch (const InputError& error) {
-    if (std::string(error.what()) != companion + ": " + kCannotOpenFile) throw;
-    throw InputError(companion, std::string(kCannotOpenFile) + "\n" + kProgramName + ": " +
-                                    companionHelp(options, companion));
+    return buildSeedPopulation(graph, companionFile(options), shouldStop);
+  } catch (const FileOpenError& error) {
+    throwWithCompanionHelp(options, error);
   }
 }
 
-// The tabu or the memetic method, from the seed population.
-int runHeuristicMethod(const ProgramOptions& options, const Graph& graph, const RunSeed& seed,
-                       WallClock::time_point started, std::ostream& out, std::ostream& err) {
-  RunReport report = reportOfInputs(options, graph, seed, options.method);
+// The tabu or the memetic method, from the seed population. Fills the report;
+// returns the status line.
+std::string runHeuristicMethod(const ProgramOptions& options, const Graph& graph,
+                               const RunSeed& seed, const RunControl& run, RunReport& report) {
   const bool tabu = options.method == kTabu;
   const std::int64_t budget = tabu ? options.tabuIterations : options.memeticGenerations;
   report.budget = static_cast<std::int32_t>(budget);
 
-  // The run's clock starts here, after loading, so that the limits also cut
-  // the seed population short (between its greedy lists).
+  // The seed population is built on the run's clock under its limits, so that
+  // they cut it short too; the method then polls a stop with the same limits
+  // on the same clock, which has fired as well if this one did.
   MethodLimits limits;
-  limits.timeLimitSeconds = options.timeLimitSeconds;
-  limits.stopFlag = &stopRequest();
-  limits.stagnation = options.stagnation;
-  Population population;
-  {
-    const SeedBuildingStop seedStop([&limits] { return limitsReached(limits); });
-    population = seedPopulationOf(options, graph);
-  }
+  limits.clock = &run.clock;
+  limits.timeLimitSeconds = run.limits.timeLimitSeconds;
+  limits.stopFlag = run.limits.stopFlag;
+  limits.stagnation = run.limits.stagnation;
+  RunStop seedStop(run.clock, run.limits);
+  Population population =
+      seedPopulationOf(options, graph, [&seedStop] { return seedStop.fired(); });
   if (!withoutCompanion(options)) noteCompanion(report, companionFile(options));
-  RunWatchers watchers(options, "seconds,generation,evaluations,best", out, err);
-  if (watchers.any()) limits.observer = watchers.searchObserver(budget);
+  if (run.watchers.any()) limits.observer = run.watchers.observer(budget);
 
   MethodResult result;
   if (tabu) {
@@ -299,48 +365,36 @@ int runHeuristicMethod(const ProgramOptions& options, const Graph& graph, const 
     result = runMemeticSearch(graph, std::move(population), method);
   }
 
-  describeSet(graph, result.best.vertices, report);
-  if (report.value != result.best.value) {
-    throw std::logic_error("the best set's value " + std::to_string(result.best.value) +
-                           " differs from its weights' smallest, " + std::to_string(report.value));
-  }
-  report.status = methodStatusName(result.status);
+  describeBest(graph, result.best.vertices, result.best.value, report);
+  report.status = runStatusName(result.status);
   report.generations = result.generations;
   report.evaluations = result.evaluations;
   report.bestSeconds = result.bestSeconds;
   report.bestAt = result.bestGeneration;
-  writeResults(options, report, started, out);
-  const char* unit = tabu ? " iterations\n" : " generations\n";
-  if (result.status == MethodStatus::kInterrupted) {
-    err << "robust-mis: interrupted after " << result.generations << unit;
-  } else if (result.status == MethodStatus::kTimeLimit) {
-    err << "robust-mis: time limit reached after " << result.generations << unit;
-  }
-  return 0;
+  return earlyEndLine(result.status, result.generations, tabu ? "iterations" : "generations");
 }
 
-// The evolutionary search.
-int searchByEvolution(const ProgramOptions& options, const Graph& graph, const RunSeed& seed,
-                      WallClock::time_point started, std::ostream& out, std::ostream& err) {
-  RunReport report = reportOfInputs(options, graph, seed, kEvolution);
+// The evolutionary search. Fills the report; returns the status line.
+std::string searchByEvolution(const ProgramOptions& options, const Graph& graph,
+                              const RunControl& run, RunReport& report) {
   report.budget = options.budget;
   SearchOptions search;
   search.budget = options.budget;
   const std::string companion = companionFile(options);
   search.standardSolutionsFile = companion;
   if (withoutCompanion(options)) {
-    search.operators.seedHook = [](const Graph& instance, const std::string&) {
-      return buildSeedPopulation(instance,
-                                 Population(static_cast<std::size_t>(instance.scenarioCount)));
+    search.operators.seedHook = [](const Graph& instance, const std::string&,
+                                   const std::function<bool()>& shouldStop) {
+      return buildSeedPopulation(
+          instance, Population(static_cast<std::size_t>(instance.scenarioCount)), shouldStop);
     };
   }
-  search.timeLimitSeconds = options.timeLimitSeconds;
-  search.stopFlag = &stopRequest();
+  search.clock = &run.clock;
+  search.timeLimitSeconds = run.limits.timeLimitSeconds;
+  search.stopFlag = run.limits.stopFlag;
+  search.stagnation = run.limits.stagnation;
   search.fill = options.fill;
-  search.stagnation = options.stagnation;
-
-  RunWatchers watchers(options, "seconds,generation,evaluations,best", out, err);
-  if (watchers.any()) search.observer = watchers.searchObserver(options.budget);
+  if (run.watchers.any()) search.observer = run.watchers.observer(options.budget);
 
   SearchStats stats;
   Solution best;
@@ -352,39 +406,85 @@ int searchByEvolution(const ProgramOptions& options, const Graph& graph, const R
     // independent sets: the message names the instance file, like the
     // reader's messages do.
     throw SearchError(options.instance + ": " + error.what());
-  } catch (const InputError& error) {
-    if (std::string(error.what()) != companion + ": " + kCannotOpenFile) throw;
-    throw InputError(companion, std::string(kCannotOpenFile) + "\n" + kProgramName + ": " +
-                                    companionHelp(options, companion));
+  } catch (const FileOpenError& error) {
+    throwWithCompanionHelp(options, error);
   }
   if (!withoutCompanion(options)) noteCompanion(report, companion);
 
-  describeSet(graph, best.vertices, report);
-  if (report.value != best.value) {
-    throw std::logic_error("the best set's value " + std::to_string(best.value) +
-                           " differs from its weights' smallest, " + std::to_string(report.value));
-  }
-  report.status = stats.interrupted    ? "interrupted"
-                  : stats.stoppedEarly ? "time limit"
-                  : stats.stagnated    ? "stagnation"
-                                       : "complete";
+  describeBest(graph, best.vertices, best.value, report);
+  report.status = runStatusName(stats.status);
   report.generations = stats.generations;
   report.evaluations = stats.evaluations;
   report.bestSeconds = stats.bestSeconds;
   report.bestAt = stats.bestGeneration;
-  writeResults(options, report, started, out);
-  if (stats.interrupted) {
-    err << "robust-mis: interrupted after " << stats.generations << " generations\n";
-  } else if (stats.stoppedEarly) {
-    err << "robust-mis: time limit reached after " << stats.generations << " generations\n";
+  return earlyEndLine(stats.status, stats.generations, "generations");
+}
+
+// The one driver: the method of the options run on the instance under the
+// run control, its result written (finishRun). Returns the exit status.
+int runMethod(const ProgramOptions& options, const Graph& graph, const RunSeed& seed,
+              WallClock::time_point started, RunWatchers& watchers, std::ostream& out,
+              std::ostream& err) {
+  // The run's one clock starts here, when loading is done: every time limit,
+  // progress line, trace row and reported second of the run reads it.
+  const RunClock clock;
+  RunLimits limits;
+  limits.timeLimitSeconds = options.timeLimitSeconds;
+  limits.stopFlag = &stopRequest();
+  limits.stagnation = options.stagnation;
+  const RunControl run{clock, limits, watchers};
+
+  RunReport report = reportOfInputs(options, graph, seed, options.method);
+  const std::string statusLine =
+      options.method == kExact       ? solveExactly(options, graph, seed, run, report)
+      : options.method == kEvolution ? searchByEvolution(options, graph, run, report)
+                                     : runHeuristicMethod(options, graph, seed, run, report);
+  const int status = finishRun(options, report, started, statusLine, watchers, out, err);
+  if (options.method == kEvolution) pauseLikeTheInterpreter();
+  return status;
+}
+
+// The files the run reads, as far as they are known before reading.
+std::vector<RunInput> runInputs(const ProgramOptions& options) {
+  std::vector<RunInput> inputs{{"the instance file", options.instance}};
+  if (!options.graphInput.weights.empty()) {
+    inputs.push_back({"the weights file", options.graphInput.weights});
   }
-  pauseLikeTheInterpreter();
-  return 0;
+  if (!options.exportLp && !withoutCompanion(options)) {
+    inputs.push_back({"the companion file", companionFile(options)});
+  }
+  return inputs;
+}
+
+// Every output of the run is checked before anything is read: one that names
+// an input of the run (through any path or link) is refused as a usage error,
+// one that cannot be written ends the run with the system's reason.
+void checkOutputs(const ProgramOptions& options) {
+  const std::vector<RunInput> inputs = runInputs(options);
+  std::vector<std::pair<std::string, std::string>> outputs;
+  if (options.solutionFile) outputs.emplace_back("--output", *options.solutionFile);
+  if (options.traceFile) outputs.emplace_back("--trace", *options.traceFile);
+  if (options.exportLp) outputs.emplace_back("--export-lp", *options.exportLp);
+  for (const auto& [option, name] : outputs) {
+    const std::string clash = outputOverInput(option, name, inputs);
+    if (!clash.empty()) throw UsageError(clash);
+  }
+  if (options.solutionFile && options.traceFile && *options.solutionFile != "-") {
+    FileIdentity solution;
+    FileIdentity trace;
+    if (*options.solutionFile == *options.traceFile ||
+        (identifyFile(*options.solutionFile, solution) && identifyFile(*options.traceFile, trace) &&
+         solution == trace)) {
+      throw UsageError("--trace: " + *options.traceFile + " is also the --output file");
+    }
+  }
+  for (const auto& output : outputs) checkOutputFile(output.second);
 }
 
 int run(const ProgramOptions& options, std::ostream& out, std::ostream& err) {
   const auto started = WallClock::now();
   const bool exact = options.method == kExact;
+  checkOutputs(options);
   // The seed is taken before anything else, as the only seeding of the run.
   // One taken from the clock is shown, so that the run can be repeated.
   RunSeed seed;
@@ -396,14 +496,13 @@ int run(const ProgramOptions& options, std::ostream& out, std::ostream& err) {
   if (seed.fromClock && !options.json) {
     err << kProgramName << ": seed " << seed.value << '\n';
   }
+  RunWatchers watchers(options,
+                       exact ? "seconds,nodes,best,bound" : "seconds,generation,evaluations,best",
+                       out, err);
   const Graph graph = options.graphInput.loadOrEndOnSignal(kProgramName, options.instance);
   if (options.exportLp) return exportLp(graph, *options.exportLp, out);
   installStopSignalHandlers();
-  if (exact) return solveExactly(options, graph, seed, started, out, err);
-  if (options.method == kEvolution) {
-    return searchByEvolution(options, graph, seed, started, out, err);
-  }
-  return runHeuristicMethod(options, graph, seed, started, out, err);
+  return runMethod(options, graph, seed, started, watchers, out, err);
 }
 
 // Throws UsageError "<option>: not used with <mode>" for the first of
@@ -574,6 +673,10 @@ int runProgram(int argc, const char* const* argv, std::ostream& out, std::ostrea
       refuseUnusedByMethod(name != kMemetic, mode,
                            {memeticGenerations, memeticRounds, memeticRestart});
       refuseUnused(*json, {printSolution});
+      // The record is the one line of standard output.
+      if (options.json && options.solutionFile == std::string(kStandardOutputName)) {
+        throw UsageError("--output -: not used with --json (the record is standard output)");
+      }
       // Progress lines go to a person: by default only when standard error is
       // a terminal.
       if (log->count() == 0 && &err == &std::cerr) options.log = isatty(STDERR_FILENO) == 1;

@@ -7,7 +7,7 @@ namespace robust_mis {
 
 std::string exactStatusLine(std::string_view program, const ExactResult& result) {
   std::ostringstream line;
-  line << program << ": " << exactStatusName(result.status) << ", value " << result.value
+  line << program << ": " << runStatusName(result.status) << ", value " << result.value
        << ", bound " << result.bound << ", gap " << std::fixed << std::setprecision(2)
        << 100.0 * relativeGap(result) << "%, " << result.nodes << " nodes, " << std::setprecision(3)
        << result.seconds << " s\n";

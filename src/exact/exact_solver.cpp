@@ -11,6 +11,7 @@
 #include <utility>
 
 #include "exact/clique_partition_bound.h"
+#include "exact/kept_numbering.h"
 #include "exact/parallel_branch_and_bound.h"
 #include "exact/problem_reductions.h"
 #include "exact/robust_branch_and_bound.h"
@@ -18,10 +19,10 @@
 #include "exact/robust_problem.h"
 #include "exact/robust_tabu_search.h"
 #include "exact/spectral_bound.h"
-#include "exact/stop_watch.h"
 #include "exact/weightings.h"
 #include "model/bit_row.h"
 #include "model/independence.h"
+#include "model/run_stop.h"
 #include "model/vertex_set.h"
 #include "population/seed_population.h"
 
@@ -49,23 +50,15 @@ constexpr double kFlopsPerSecond = 4e9;
 constexpr double kSetUpBoundSeconds = 0.05;
 constexpr double kSetUpBoundShare = 0.02;
 
-// The start lists in kept numbering: dropped vertices left out (they only
-// lower sums), fixed ones left out (the problem adds them anyway).
+// The start lists in kept numbering (KeptNumbering::toKept): dropped vertices
+// left out (they only lower sums), fixed ones left out (the problem adds them
+// anyway).
 std::vector<std::vector<std::int32_t>> keptStarts(const Graph& graph, const RobustProblem& problem,
                                                   const Population& lists) {
-  std::vector<std::int32_t> keptNumber(static_cast<std::size_t>(graph.vertexCount), -1);
-  for (std::int32_t v = 0; v < problem.vertexCount; ++v) {
-    keptNumber[static_cast<std::size_t>(problem.originalVertex[static_cast<std::size_t>(v)])] = v;
-  }
+  const KeptNumbering numbering(graph, problem);
   std::vector<std::vector<std::int32_t>> starts;
-  for (const VertexList& list : lists) {
-    std::vector<std::int32_t> start;
-    for (const std::int32_t v : list) {
-      const std::int32_t kept = keptNumber[static_cast<std::size_t>(v)];
-      if (kept >= 0) start.push_back(kept);
-    }
-    starts.push_back(std::move(start));
-  }
+  starts.reserve(lists.size());
+  for (const VertexList& list : lists) starts.push_back(numbering.toKept(list));
   return starts;
 }
 
@@ -138,7 +131,7 @@ struct Incumbent {
 // optimal set `witness` of value `optimum`. Stops early, keeping an optimal
 // set, when the watch fires.
 std::vector<std::int32_t> canonicalSet(const RobustProblem& problem, const Weightings& weightings,
-                                       RobustBranchAndBound& search, StopWatch& watch,
+                                       RobustBranchAndBound& search, RunStop& watch,
                                        std::vector<std::int32_t> witness, std::int64_t optimum) {
   const std::int32_t n = problem.vertexCount;
   const std::size_t words = problem.words;
@@ -190,7 +183,7 @@ std::vector<std::int32_t> canonicalSet(const RobustProblem& problem, const Weigh
     const std::uint64_t* adjacent = problem.adjacencyRow(v);
     for (std::size_t i = 0; i < words; ++i) open[i] &= ~adjacent[i];
   }
-  if (watch.status() != ExactStatus::kOptimal) return witness;
+  if (watch.status() != RunStatus::kRunning) return witness;
   return taken;
 }
 
@@ -198,7 +191,7 @@ std::vector<std::int32_t> canonicalSet(const RobustProblem& problem, const Weigh
 // empty set, improved by the iterated local search. The lists are let go once
 // read: with many scenarios they take much memory.
 Incumbent firstIncumbent(const Graph& graph, const RobustProblem& problem, Population lists,
-                         const ExactOptions& options, StopWatch& watch) {
+                         const ExactOptions& options, RunStop& watch) {
   LocalSearchOptions localSearch;
   localSearch.seed = options.localSearchSeed;
   localSearch.rounds =
@@ -229,10 +222,10 @@ struct SearchEnd {
 // not finished.
 template <class RunBranchAndBound, class TellImproved>
 SearchEnd searchInPhases(const RobustProblem& problem, std::uint64_t seed, double limit,
-                         StopWatch& watch, Incumbent& incumbent,
-                         RunBranchAndBound& runBranchAndBound, TellImproved tellImproved) {
+                         RunStop& watch, Incumbent& incumbent, RunBranchAndBound& runBranchAndBound,
+                         TellImproved tellImproved) {
   SearchEnd end;
-  StopWatch probe(watch, kProbeShare * limit);
+  RunStop probe(watch, kProbeShare * limit);
   end.outcome = runBranchAndBound(probe, false);
   if (end.outcome.complete || watch.fired()) return end;
 
@@ -251,8 +244,8 @@ SearchEnd searchInPhases(const RobustProblem& problem, std::uint64_t seed, doubl
   }
 
   const bool spectralInTime = spectralFits(problem, kSpectralShare * limit);
-  StopWatch main(
-      watch, std::max((spectralInTime ? 1 - kSpectralShare : 1) * limit - watch.seconds(), 1e-9));
+  RunStop main(watch,
+               std::max((spectralInTime ? 1 - kSpectralShare : 1) * limit - watch.seconds(), 1e-9));
   end.outcome = runBranchAndBound(main, true);
   if (!end.outcome.complete && spectralInTime && !watch.fired()) {
     // Within the time left, however little: the bound was planned for (see
@@ -269,16 +262,13 @@ SearchEnd searchInPhases(const RobustProblem& problem, std::uint64_t seed, doubl
 
 // The smallest over the chosen scenarios of the sum of their positive weights:
 // no set is worth more. (Over the problem it is the same: the vertices dropped
-// have no positive weight, the fixed ones no negative one.) The watch is asked
-// before each scenario but the first; cut short, the smallest over the
-// scenarios summed is still a bound.
-std::int64_t positiveSumBound(const Graph& graph, const std::vector<std::int32_t>& chosen,
-                              StopWatch& watch) {
+// have no positive weight, the fixed ones no negative one.) One pass over the
+// weights, so it is not cut short: every later bound is kept below it.
+std::int64_t positiveSumBound(const Graph& graph, const std::vector<std::int32_t>& chosen) {
   std::int64_t bound = std::numeric_limits<std::int64_t>::max();
-  for (std::size_t i = 0; i < chosen.size(); ++i) {
-    if (i > 0 && watch.fired()) break;
+  for (const std::int32_t s : chosen) {
     std::int64_t sum = 0;
-    for (const std::int32_t w : graph.scenarioWeights[static_cast<std::size_t>(chosen[i])]) {
+    for (const std::int32_t w : graph.scenarioWeights[static_cast<std::size_t>(s)]) {
       sum += std::max<std::int64_t>(w, 0);
     }
     bound = std::min(bound, sum);
@@ -312,7 +302,7 @@ struct Candidates {
 };
 
 Candidates startCandidates(const Graph& graph, const std::vector<std::int32_t>& chosen,
-                           const ExactOptions& options, StopWatch& watch) {
+                           const ExactOptions& options, RunStop& watch) {
   Candidates candidates;
   const auto offer = [&](VertexList list) {
     const std::int64_t value = chosenValue(graph, chosen, list);
@@ -344,7 +334,7 @@ Candidates startCandidates(const Graph& graph, const std::vector<std::int32_t>& 
 // branch and bound: the clique partition bound when it is had within a short
 // grace (see kSetUpBoundSeconds), else the sum bound.
 std::int64_t setUpBound(const RobustProblem& problem, std::int64_t sumBound, double limit) {
-  StopWatch grace(kSetUpBoundSeconds + kSetUpBoundShare * limit, nullptr, 0);
+  RunStop grace({kSetUpBoundSeconds + kSetUpBoundShare * limit, nullptr, 0});
   const auto bound = cliquePartitionBound(problem, [&grace] { return grace.fired(); });
   return bound ? std::min(*bound, sumBound) : sumBound;
 }
@@ -377,7 +367,7 @@ struct ProblemSearch {
 // the incumbent was last improved.
 class SolveReporter {
  public:
-  SolveReporter(const ExactObserver& observer, const StopWatch& watch, std::int64_t bound)
+  SolveReporter(const ExactObserver& observer, const RunStop& watch, std::int64_t bound)
       : observer_(observer), watch_(watch), bound_(bound) {}
 
   void start(std::int64_t value) {
@@ -410,31 +400,23 @@ class SolveReporter {
   void tell(ExactProgress::Event event, std::uint64_t nodes) {
     if (!observer_) return;
     last_ = std::chrono::steady_clock::now();
-    observer_(ExactProgress{event, watch_.seconds(), nodes, best_, bound_});
+    RunProgress progress;
+    progress.event = event;
+    progress.seconds = watch_.seconds();
+    progress.nodes = nodes;
+    progress.best = best_;
+    progress.bound = bound_;
+    observer_(progress);
   }
 
   const ExactObserver& observer_;
-  const StopWatch& watch_;
+  const RunStop& watch_;
   std::int64_t best_ = 0;
   std::int64_t bound_;
   std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
 }  // namespace
-
-const char* exactStatusName(ExactStatus status) {
-  switch (status) {
-    case ExactStatus::kOptimal:
-      return "optimal";
-    case ExactStatus::kTimeLimit:
-      return "time limit";
-    case ExactStatus::kInterrupted:
-      return "interrupted";
-    case ExactStatus::kNodeLimit:
-      return "node limit";
-  }
-  return "unknown";
-}
 
 double relativeGap(std::int64_t value, std::int64_t bound) {
   const auto denominator = static_cast<double>(std::max<std::int64_t>(std::llabs(value), 1));
@@ -444,7 +426,9 @@ double relativeGap(std::int64_t value, std::int64_t bound) {
 double relativeGap(const ExactResult& result) { return relativeGap(result.value, result.bound); }
 
 ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
-  StopWatch watch(options.timeLimitSeconds, options.stopFlag, options.nodeLimit);
+  const RunClock ownClock;
+  RunStop watch(options.clock != nullptr ? *options.clock : ownClock,
+                {options.timeLimitSeconds, options.stopFlag, options.nodeLimit});
   if (options.threads < 1 || options.threads > kMostExactThreads) {
     throw std::invalid_argument("threads: " + std::to_string(options.threads) + " is not in 1.." +
                                 std::to_string(kMostExactThreads));
@@ -454,14 +438,13 @@ ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
   const std::function<bool()> stopped = [&watch] { return watch.fired(); };
 
   // A limit too far away for the clock is no limit.
-  const double limit =
-      options.timeLimitSeconds < StopWatch::kLongestLimitSeconds ? options.timeLimitSeconds : 0;
+  const double limit = isTimeLimit(options.timeLimitSeconds) ? options.timeLimitSeconds : 0;
 
   // The set-up (steps 1 and 2, the weightings and the search's own tables)
   // asks the watch as it goes. When it fires there, the solve ends with the
   // best set known and the sum bound, or the clique partition bound once the
   // problem is built.
-  const std::int64_t sumBound = positiveSumBound(graph, chosen, watch);
+  const std::int64_t sumBound = positiveSumBound(graph, chosen);
   ExactResult result;
   SolveReporter reporter(options.observer, watch, sumBound);
   const auto start = [&](std::int64_t value) {
@@ -507,6 +490,8 @@ ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
   }
   if (!whole || watch.fired()) return endWithIncumbent();
   result.rootBound = std::min(sumBound, whole->rootBound(stopped));
+  // Until the reduced instance has its own, its bound is the root's.
+  result.reducedBound = result.rootBound;
   reporter.tighten(result.rootBound);
   if (watch.fired()) return endWithIncumbent();
   std::optional<ProblemReduction> reduction = reduceProblem(problem, stopped);
@@ -518,8 +503,6 @@ ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
     }
     if (!smaller || watch.fired()) return endWithIncumbent();
     result.reducedBound = std::min(result.rootBound, smaller->rootBound(stopped));
-  } else {
-    result.reducedBound = result.rootBound;
   }
   reporter.tighten(result.reducedBound);
   if (watch.fired()) return endWithIncumbent();
@@ -560,7 +543,7 @@ ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
   });
   // From the root, or on from where the last run was cut short; a better set
   // found becomes the incumbent.
-  const auto runBranchAndBound = [&](StopWatch& until, bool resume) {
+  const auto runBranchAndBound = [&](RunStop& until, bool resume) {
     if (parallel) {
       const auto outcome = resume ? parallel->resume(incumbent.value, until)
                                   : parallel->search(searched.all.data(), searched.baseSums.data(),

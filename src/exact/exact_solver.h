@@ -8,33 +8,23 @@
 
 #include "exact/exact_status.h"
 #include "model/graph.h"
+#include "model/run_clock.h"
+#include "model/run_progress.h"
 
 namespace robust_mis {
 
 // The most threads a solve may use (ExactOptions::threads).
 inline constexpr std::int32_t kMostExactThreads = 64;
 
-// What a solve tells its observer as it goes.
-struct ExactProgress {
-  enum class Event {
-    kStart,        // the first incumbent is known
-    kImprovement,  // the incumbent has just become strictly better
-    kTick,         // at a check of the stop conditions (every 1024 nodes, every
-                   // local search round), at most every quarter of a second
-    kEnd,          // the solve is over; value and bound are the result's
-  };
-  Event event = Event::kStart;
-  double seconds = 0;  // since solveExact began
-  std::uint64_t nodes = 0;
-  std::int64_t best = 0;
-  // No set is worth more: the sum bound at first, then the root's clique-cover
-  // bounds (of the whole and of the reduced instance), then, at each tick of
-  // the branch and bound, the largest bound of the parts it has left open; the
-  // result's at the end. It never rises.
-  std::int64_t bound = 0;
-};
+// What a solve tells its observer as it goes (RunProgress: nodes, best and
+// bound). The bound: the sum bound at first, then the root's clique-cover
+// bounds (of the whole and of the reduced instance), then, at each tick of the
+// branch and bound, the largest bound of the parts it has left open; the
+// result's at the end. It never rises. Ticks come at checks of the stop (every
+// 1024 nodes, every local search round).
+using ExactProgress = RunProgress;
 
-using ExactObserver = std::function<void(const ExactProgress&)>;
+using ExactObserver = RunObserver;
 
 struct ExactOptions {
   // Wall-clock limit for the whole solve, set-up and local search included; 0
@@ -43,6 +33,10 @@ struct ExactOptions {
   // certificate a few matrix factorisations (about a second in all for 2000
   // vertices).
   double timeLimitSeconds = 0;
+  // The run's clock, which the time limit, the progress and the result's
+  // seconds read; null: one started when solveExact begins. It must outlive
+  // the solve.
+  const RunClock* clock = nullptr;
   // When not null, polled during the solve (in the set-up every 64 vertices
   // and before each greedy seed, every 1024 search nodes, every local search
   // round, between the eigenvalue bound's steps); once it reads true the solve
@@ -98,15 +92,16 @@ struct ExactResult {
   // No independent set has a larger robust value. Equals `value` when optimal.
   std::int64_t bound = 0;
   // Where the bound comes from: the smallest over the chosen scenarios of the
-  // sum of their positive weights (`sumBound`), and the clique-cover bound of
-  // the root of the branch and bound, complete covers of the whole reduced
-  // instance under every weighting, before any branching (`rootBound`; the
-  // sum bound when the solve stopped before it, and never above it). `bound`
-  // is at most both.
+  // sum of their positive weights (`sumBound`, always computed in full), and
+  // the clique-cover bound of the root of the branch and bound, complete
+  // covers of the whole reduced instance under every weighting, before any
+  // branching (`rootBound`; the sum bound when the solve stopped before it,
+  // and never above it). At any stop
+  //   value <= bound <= reducedBound <= rootBound <= sumBound.
   std::int64_t sumBound = 0;
   std::int64_t rootBound = 0;
   // The same bound once the instance is reduced further (see reduceProblem):
-  // at most rootBound.
+  // at most rootBound; rootBound when the solve stopped before it.
   std::int64_t reducedBound = 0;
   // The eigenvalue bound of step 4 (spectralWeightBound), when one was
   // computed: only under a time limit whose search did not finish before its
@@ -176,7 +171,7 @@ double relativeGap(std::int64_t value, std::int64_t bound);
 // first incumbent once it exists; before it, the best start list or seed, or
 // the empty set, in original numbers), with no node searched. Its bound is the
 // smallest over the chosen scenarios of the sum of their positive weights
-// (over those summed so far when it was cut short itself), or, once the
+// (computed first, in full: it is cheap), or, once the
 // reduced instance is built, a greedy clique partition bound (see
 // cliquePartitionBound) when that is had within 0.05 s plus 2% of the time
 // limit after the stop, or the root bounds once had. The first start list is

@@ -1,16 +1,15 @@
 #pragma once
 
+#include "model/run_status.h"
+
 namespace robust_mis {
 
-// How an exact solve ended.
-enum class ExactStatus {
-  kOptimal,      // the set's value is proven to be the largest
-  kTimeLimit,    // the time limit ran out first
-  kInterrupted,  // the stop flag was raised first
-  kNodeLimit,    // the node limit was reached first
-};
+// How an exact solve ended: kOptimal (the set's value is proven to be the
+// largest), kTimeLimit, kInterrupted or kNodeLimit, of the run's one status
+// type.
+using ExactStatus = RunStatus;
 
-// "optimal", "time limit", "interrupted" or "node limit".
-const char* exactStatusName(ExactStatus status);
+// "optimal", "time limit", "interrupted" or "node limit" (runStatusName).
+inline const char* exactStatusName(ExactStatus status) { return runStatusName(status); }
 
 }  // namespace robust_mis

@@ -34,7 +34,7 @@ ParallelBranchAndBound::~ParallelBranchAndBound() = default;
 
 RobustBranchAndBound::Outcome ParallelBranchAndBound::search(const std::uint64_t* candidates,
                                                              const std::int64_t* baseSums,
-                                                             std::int64_t floor, StopWatch& watch) {
+                                                             std::int64_t floor, RunStop& watch) {
   for (auto& worker : workers_) {
     worker->branches.clear();
     worker->suspended = false;
@@ -52,7 +52,7 @@ RobustBranchAndBound::Outcome ParallelBranchAndBound::search(const std::uint64_t
   return run(watch);
 }
 
-RobustBranchAndBound::Outcome ParallelBranchAndBound::resume(std::int64_t floor, StopWatch& watch) {
+RobustBranchAndBound::Outcome ParallelBranchAndBound::resume(std::int64_t floor, RunStop& watch) {
   found_ = false;
   if (!anyWork()) {
     return {};
@@ -70,7 +70,7 @@ bool ParallelBranchAndBound::anyWork() const {
                      [this](const auto& worker) { return hasWork(*worker); });
 }
 
-RobustBranchAndBound::Outcome ParallelBranchAndBound::run(StopWatch& watch) {
+RobustBranchAndBound::Outcome ParallelBranchAndBound::run(RunStop& watch) {
   stop_.store(false);
   quit_ = false;
   failure_ = nullptr;
@@ -121,7 +121,7 @@ RobustBranchAndBound::Outcome ParallelBranchAndBound::run(StopWatch& watch) {
     if (better && onBetterSet_) onBetterSet_(bestValue_);
     if (failure_) break;
     if (stop_.load() || watch.fired(nodes_)) {
-      outcome = stoppedOutcome(watch.status() != ExactStatus::kNodeLimit);
+      outcome = stoppedOutcome(watch.status() != RunStatus::kNodeLimit);
       break;
     }
   }
@@ -152,7 +152,7 @@ std::int64_t ParallelBranchAndBound::openPartsBound(
 
 void ParallelBranchAndBound::serve(std::size_t index) {
   Worker& worker = *workers_[index];
-  StopWatch own(0, &stop_, 0);
+  RunStop own({0, &stop_, 0});
   std::uint64_t seen = 0;
   for (;;) {
     std::int64_t floor = 0;
@@ -179,7 +179,7 @@ void ParallelBranchAndBound::serve(std::size_t index) {
   }
 }
 
-void ParallelBranchAndBound::round(Worker& worker, std::int64_t floor, StopWatch& own) {
+void ParallelBranchAndBound::round(Worker& worker, std::int64_t floor, RunStop& own) {
   worker.best = floor;
   worker.found = false;
   RobustBranchAndBound& search = *worker.search;
@@ -203,7 +203,7 @@ void ParallelBranchAndBound::round(Worker& worker, std::int64_t floor, StopWatch
     worker.suspended = !outcome.complete;
     if (worker.suspended) {
       // Cut short by the stop rather than paused at the round's end.
-      if (own.status() != ExactStatus::kOptimal) {
+      if (own.status() != RunStatus::kRunning) {
         worker.stopped = true;
         worker.outcome = outcome;
       }

@@ -13,8 +13,8 @@
 
 #include "exact/ranked_problem.h"
 #include "exact/robust_branch_and_bound.h"
-#include "exact/stop_watch.h"
 #include "exact/weightings.h"
+#include "model/run_stop.h"
 
 namespace robust_mis {
 
@@ -55,10 +55,10 @@ class ParallelBranchAndBound {
   // for one better than `floor`.
   RobustBranchAndBound::Outcome search(const std::uint64_t* candidates,
                                        const std::int64_t* baseSums, std::int64_t floor,
-                                       StopWatch& watch);
+                                       RunStop& watch);
   // Goes on where the watch cut the last search short, now above `floor`
   // too. Complete at once when nothing is left.
-  RobustBranchAndBound::Outcome resume(std::int64_t floor, StopWatch& watch);
+  RobustBranchAndBound::Outcome resume(std::int64_t floor, RunStop& watch);
 
   std::int64_t bestValue() const { return bestValue_; }
   // A better set than the floor was found by the last search or resume.
@@ -101,9 +101,9 @@ class ParallelBranchAndBound {
     RobustBranchAndBound::Outcome outcome;
   };
 
-  RobustBranchAndBound::Outcome run(StopWatch& watch);
+  RobustBranchAndBound::Outcome run(RunStop& watch);
   // One round of a worker, above `floor`; `own` fires on a stop.
-  void round(Worker& worker, std::int64_t floor, StopWatch& own);
+  void round(Worker& worker, std::int64_t floor, RunStop& own);
   // The threads' loop: a round whenever rounds_ grows, until quit_.
   void serve(std::size_t index);
   // Merges the workers' round bests; true when the best improved.

@@ -65,14 +65,14 @@ void RobustBranchAndBound::record(std::size_t depth) {
 RobustBranchAndBound::Outcome RobustBranchAndBound::search(const std::uint64_t* candidates,
                                                            const std::int64_t* baseSums,
                                                            std::int64_t floor, bool stopAtFirst,
-                                                           StopWatch& watch) {
+                                                           RunStop& watch) {
   ensureDepth(2);
   ranked_.toRanks(candidates, candidateRow(0));
   return searchRoot(baseSums, floor, stopAtFirst, watch);
 }
 
 RobustBranchAndBound::Outcome RobustBranchAndBound::search(const Branch& branch, std::int64_t floor,
-                                                           StopWatch& watch) {
+                                                           RunStop& watch) {
   ensureDepth(2);
   std::copy(branch.candidates.begin(), branch.candidates.end(), candidateRow(0));
   return searchRoot(branch.sums.data(), floor, false, watch);
@@ -80,7 +80,7 @@ RobustBranchAndBound::Outcome RobustBranchAndBound::search(const Branch& branch,
 
 RobustBranchAndBound::Outcome RobustBranchAndBound::searchRoot(const std::int64_t* baseSums,
                                                                std::int64_t floor, bool stopAtFirst,
-                                                               StopWatch& watch) {
+                                                               RunStop& watch) {
   incumbent_ = {floor, false, {}};
   pause_.paused = false;
   statistics_.secondsSearched = watch.seconds();
@@ -97,7 +97,7 @@ RobustBranchAndBound::Outcome RobustBranchAndBound::searchRoot(const std::int64_
   return explore(0, stopAtFirst, watch);
 }
 
-bool RobustBranchAndBound::checkAt(std::size_t depth, bool expanded, StopWatch& watch) {
+bool RobustBranchAndBound::checkAt(std::size_t depth, bool expanded, RunStop& watch) {
   checked_ = {true, depth, expanded};
   return watch.fired(statistics_.nodes);
 }
@@ -132,7 +132,7 @@ std::int64_t RobustBranchAndBound::coverBound(const std::uint64_t* candidates,
   return bound;
 }
 
-RobustBranchAndBound::Outcome RobustBranchAndBound::resume(std::int64_t floor, StopWatch& watch) {
+RobustBranchAndBound::Outcome RobustBranchAndBound::resume(std::int64_t floor, RunStop& watch) {
   if (!pause_.paused) return {};
   pause_.paused = false;
   incumbent_ = {std::max(incumbent_.value, floor), false, {}};
@@ -144,14 +144,14 @@ RobustBranchAndBound::Outcome RobustBranchAndBound::resume(std::int64_t floor, S
 }
 
 RobustBranchAndBound::Outcome RobustBranchAndBound::cutShort(std::size_t depth, bool expanded,
-                                                             bool stopAtFirst, StopWatch& watch) {
+                                                             bool stopAtFirst, RunStop& watch) {
   statistics_.secondsSearched = watch.seconds();
   pause_ = {true, depth, expanded, stopAtFirst};
-  return interrupted(depth, expanded, watch.status() != ExactStatus::kNodeLimit);
+  return interrupted(depth, expanded, watch.status() != RunStatus::kNodeLimit);
 }
 
 RobustBranchAndBound::Outcome RobustBranchAndBound::explore(std::size_t depth, bool stopAtFirst,
-                                                            StopWatch& watch) {
+                                                            RunStop& watch) {
   for (;;) {
     Frame& frame = path_.frames[depth];
     if (frame.pos == 0 ||
@@ -329,14 +329,14 @@ void RobustBranchAndBound::childOf(const std::uint64_t* row, const std::int64_t*
 
 bool RobustBranchAndBound::addBranches(const std::uint64_t* row, const std::int64_t* sums,
                                        const std::int32_t* listed, std::size_t count,
-                                       StopWatch::Clock::time_point deadline) {
+                                       std::chrono::steady_clock::time_point deadline) {
   // Every better set left holds a listed vertex; with b_i as its last listed
   // vertex it holds none of b_(i+1) .. b_count.
   std::vector<std::uint64_t> rest(row, row + words_);
   std::vector<std::uint64_t> child(words_);
   std::vector<std::int64_t> childSums(w_);
   for (std::size_t i = count; i-- > 0;) {
-    if (StopWatch::Clock::now() >= deadline) return false;
+    if (std::chrono::steady_clock::now() >= deadline) return false;
     const std::int32_t b = listed[i];
     bits::clear(rest.data(), b);
     childOf(rest.data(), sums, b, child.data(), childSums.data());
@@ -352,12 +352,12 @@ RobustBranchAndBound::Outcome RobustBranchAndBound::interrupted(std::size_t dept
   open_.sums.clear();
   open_.heap.clear();
   open_.covers = 0;
-  const auto started = StopWatch::Clock::now();
+  const auto started = std::chrono::steady_clock::now();
   const auto deadline =
-      timed ? started + std::chrono::duration_cast<StopWatch::Clock::duration>(
+      timed ? started + std::chrono::duration_cast<std::chrono::steady_clock::duration>(
                             std::chrono::duration<double>(std::min(
                                 kRefineSeconds, kRefineShare * statistics_.secondsSearched)))
-            : StopWatch::Clock::time_point::max();
+            : std::chrono::steady_clock::time_point::max();
   const std::uint64_t covers = std::min(kRefineCovers + statistics_.nodes / 64, kRefineMost);
 
   // 1. The open parts of the path, deepest first: of an expanded node its
@@ -380,7 +380,8 @@ RobustBranchAndBound::Outcome RobustBranchAndBound::interrupted(std::size_t dept
   std::vector<std::uint64_t> row(words_);
   std::vector<std::int64_t> sums(w_);
   std::vector<std::int32_t> listed;
-  while (!open_.heap.empty() && open_.covers < covers && StopWatch::Clock::now() < deadline) {
+  while (!open_.heap.empty() && open_.covers < covers &&
+         std::chrono::steady_clock::now() < deadline) {
     std::pop_heap(open_.heap.begin(), open_.heap.end(), less);
     const std::size_t slot = open_.heap.back();
     open_.heap.pop_back();

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
@@ -12,8 +13,8 @@
 #include "exact/conflict_absorber.h"
 #include "exact/ranked_problem.h"
 #include "exact/robust_problem.h"
-#include "exact/stop_watch.h"
 #include "exact/weightings.h"
+#include "model/run_stop.h"
 
 namespace robust_mis {
 
@@ -72,10 +73,10 @@ class RobustBranchAndBound {
   // search ends at the first. Checks the watch every 1024 nodes; when it has
   // fired, the outcome's bound covers every part left unexplored.
   Outcome search(const std::uint64_t* candidates, const std::int64_t* baseSums, std::int64_t floor,
-                 bool stopAtFirst, StopWatch& watch);
+                 bool stopAtFirst, RunStop& watch);
   // The same for a branch handed over (never stopping at the first):
   // bestSet() then holds the members of T only.
-  Outcome search(const Branch& branch, std::int64_t floor, StopWatch& watch);
+  Outcome search(const Branch& branch, std::int64_t floor, RunStop& watch);
   // From now on a search pauses, as if cut short but without working out a
   // bound, at the node that brings nodes() to `nodes`; 0 (the default) never.
   // A search paused so has paused(), an outcome that is not complete, and
@@ -95,7 +96,7 @@ class RobustBranchAndBound {
   // not been stopped, now for sets whose value exceeds `floor` and the best
   // found so far; bestSet() and found() then concern what it finds from now
   // on. Complete at once when the last search was not cut short.
-  Outcome resume(std::int64_t floor, StopWatch& watch);
+  Outcome resume(std::int64_t floor, RunStop& watch);
 
   // No set of the last search or resume has a larger value: neither the best
   // found (or the floor) nor any set of the parts still open at the watch's
@@ -179,13 +180,13 @@ class RobustBranchAndBound {
 
   // search() from a root row of ranks, already in place.
   Outcome searchRoot(const std::int64_t* baseSums, std::int64_t floor, bool stopAtFirst,
-                     StopWatch& watch);
+                     RunStop& watch);
   // The loop of search and resume, from the node at `depth`.
-  Outcome explore(std::size_t depth, bool stopAtFirst, StopWatch& watch);
+  Outcome explore(std::size_t depth, bool stopAtFirst, RunStop& watch);
   // Notes the node at `depth` and asks the watch.
-  bool checkAt(std::size_t depth, bool expanded, StopWatch& watch);
+  bool checkAt(std::size_t depth, bool expanded, RunStop& watch);
   // Notes where a search was cut short, for resume, and returns its bound.
-  Outcome cutShort(std::size_t depth, bool expanded, bool stopAtFirst, StopWatch& watch);
+  Outcome cutShort(std::size_t depth, bool expanded, bool stopAtFirst, RunStop& watch);
   std::uint64_t* candidateRow(std::size_t depth) {
     return path_.candidates.data() + depth * words_;
   }
@@ -210,7 +211,7 @@ class RobustBranchAndBound {
   // Adds the branches of a part whose branching list is `listed`; false when
   // the deadline cut it short (some branches may have been added).
   bool addBranches(const std::uint64_t* row, const std::int64_t* sums, const std::int32_t* listed,
-                   std::size_t count, StopWatch::Clock::time_point deadline);
+                   std::size_t count, std::chrono::steady_clock::time_point deadline);
 
   // The shape: words per row, weightings, scenarios.
   const Weightings& weightings_;

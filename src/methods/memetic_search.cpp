@@ -5,9 +5,9 @@
 #include <vector>
 
 #include "construct/repair.h"
+#include "exact/kept_numbering.h"
 #include "exact/robust_local_search.h"
 #include "exact/robust_problem.h"
-#include "methods/kept_numbering.h"
 #include "model/robust_value.h"
 #include "model/split_mix64.h"
 #include "operators/weighted_crossover.h"

@@ -1,23 +1,17 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
+#include "model/run_status.h"
 #include "model/solution.h"
 
 namespace robust_mis {
 
-// Why a heuristic method's run ended.
-enum class MethodStatus {
-  kComplete,     // its own budget (generations or iterations) was spent
-  kTimeLimit,    // the time limit
-  kInterrupted,  // the stop flag (also when the time limit fired as well)
-  kStagnation,   // the best had not improved for the stagnation count
-};
-
-// The name the run record and the progress lines use: "complete", "time
-// limit", "interrupted" or "stagnation".
-std::string methodStatusName(MethodStatus status);
+// Why a heuristic method's run ended: kComplete (its own budget of
+// generations or iterations was spent), kTimeLimit, kInterrupted (the stop
+// flag, also when the time limit fired as well) or kStagnation, of the run's
+// one status type (runStatusName names them).
+using MethodStatus = RunStatus;
 
 // What a run of the tabu or the memetic method gives back.
 struct MethodResult {

@@ -1,10 +1,11 @@
 #pragma once
 
 #include <atomic>
-#include <chrono>
 #include <cstdint>
 
 #include "methods/method_result.h"
+#include "model/run_clock.h"
+#include "model/run_stop.h"
 #include "model/solution.h"
 #include "search/search_loop.h"
 
@@ -13,11 +14,12 @@ namespace robust_mis {
 // What ends a heuristic method's run besides its own budget, and who watches
 // it.
 struct MethodLimits {
-  // Where the run's clock starts: when the limits are made, unless the caller
-  // sets it (the program sets it to the end of loading, so that the set-up
-  // before the method counts against the time limit too).
-  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
-  // Wall-clock seconds from `started`; 0 for none.
+  // The run's clock, which the time limit and every reported second read;
+  // null: one started when the method begins. The program passes the clock it
+  // started when loading ended, so that the set-up before the method counts
+  // against the time limit too. It must outlive the run.
+  const RunClock* clock = nullptr;
+  // Seconds on the clock; 0 for none (see isTimeLimit).
   double timeLimitSeconds = 0;
   // The run stops when it becomes true (a SIGINT or SIGTERM handler's flag).
   const std::atomic<bool>* stopFlag = nullptr;
@@ -30,18 +32,15 @@ struct MethodLimits {
   SearchObserver observer;
 };
 
-// Whether the stop flag or the time limit of `limits` has fired: what the
-// set-up before a run (the seed population) asks.
-bool limitsReached(const MethodLimits& limits);
-
-// The bookkeeping every method's run shares: the clock, the best so far and
-// when it was found, the evaluations, the observer's calls and the decision
-// to end. Makes no random draw, so a run is the same with or without an
-// observer or a limit that does not fire.
+// The bookkeeping every method's run shares: the run's stop (RunStop), the
+// best so far and when it was found, the evaluations, the observer's calls
+// and the decision to end. Makes no random draw, so a run is the same with or
+// without an observer or a limit that does not fire.
 class MethodRun {
  public:
-  // The run's clock starts at limits.started.
   explicit MethodRun(const MethodLimits& limits);
+  MethodRun(const MethodRun&) = delete;
+  MethodRun& operator=(const MethodRun&) = delete;
 
   // The best at the start (generation 0): tells the observer kStart. The best
   // is kept with its vertices in increasing order.
@@ -57,7 +56,7 @@ class MethodRun {
   // Whether the run must stop: the stop flag or the time limit has fired, or
   // an end was found before (asked by the method's inner loops too). Once it
   // has said yes it keeps saying so.
-  bool stopRequested();
+  bool stopRequested() { return stop_.fired(); }
 
   // Asked when `generation` is done: whether the run ends there, because the
   // stagnation count is reached (first, as it does not depend on timing), the
@@ -73,18 +72,15 @@ class MethodRun {
   std::int64_t evaluations() const { return evaluations_; }
 
  private:
-  using Clock = std::chrono::steady_clock;
-  void tell(SearchProgress::Event event, Clock::time_point now, std::int64_t generation);
+  void tell(SearchProgress::Event event, double seconds, std::int64_t generation);
 
   const MethodLimits& limits_;
-  Clock::time_point started_;
-  Clock::time_point lastEvent_;
+  RunStop stop_;
+  double lastEvent_ = 0;
   Solution best_;
   std::int64_t bestGeneration_ = 0;
   double bestSeconds_ = 0;
   std::int64_t evaluations_ = 0;
-  bool ended_ = false;
-  MethodStatus status_ = MethodStatus::kComplete;
 };
 
 }  // namespace robust_mis

@@ -3,10 +3,10 @@
 #include <optional>
 #include <vector>
 
+#include "exact/kept_numbering.h"
 #include "exact/local_search_state.h"
 #include "exact/robust_problem.h"
 #include "exact/robust_tabu_search.h"
-#include "methods/kept_numbering.h"
 #include "model/robust_value.h"
 #include "model/split_mix64.h"
 #include "search/selection.h"

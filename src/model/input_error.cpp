@@ -1,6 +1,13 @@
 #include "model/input_error.h"
 
+#include <cstring>
+
 namespace robust_mis {
+
+FileOpenError::FileOpenError(const std::string& fileName, int errorNumber)
+    : InputError(fileName, std::string(kCannotOpenFile) + " (" + std::strerror(errorNumber) + ")"),
+      fileName_(fileName),
+      errorNumber_(errorNumber) {}
 
 std::string shownToken(std::string_view token) {
   constexpr std::size_t kShown = 24;

@@ -26,4 +26,19 @@ std::string shownToken(std::string_view token);
 // worded it.
 inline constexpr const char* kCannotOpenFile = "Ne mogu otvoriti datoteku";
 
+// An input file that cannot be opened or read: "x.txt: Ne mogu otvoriti
+// datoteku (No such file or directory)", the system's reason for the errno
+// of the failed call in parentheses. Callers that add help for a missing
+// file tell it by this type and fileName().
+class FileOpenError : public InputError {
+ public:
+  FileOpenError(const std::string& fileName, int errorNumber);
+  const std::string& fileName() const { return fileName_; }
+  int errorNumber() const { return errorNumber_; }
+
+ private:
+  std::string fileName_;
+  int errorNumber_;
+};
+
 }  // namespace robust_mis

@@ -1,6 +1,7 @@
 #include "model/text_file.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <deque>
 #include <filesystem>
@@ -13,11 +14,11 @@ namespace robust_mis {
 
 std::string readTextFile(const std::string& fileName, std::size_t maxBytes) {
   std::error_code error;
-  if (std::filesystem::is_directory(fileName, error)) {
-    throw InputError(fileName, std::string(kCannotOpenFile) + " (it is a directory)");
-  }
+  if (std::filesystem::is_directory(fileName, error)) throw FileOpenError(fileName, EISDIR);
+  errno = 0;
   std::ifstream in(fileName, std::ios::binary);
-  if (!in) throw InputError(fileName, kCannotOpenFile);
+  // The stream keeps no reason; errno holds that of the open that failed.
+  if (!in) throw FileOpenError(fileName, errno != 0 ? errno : ENOENT);
 
   const auto tooLarge = [&] {
     return InputError(fileName, "the file holds more than " + std::to_string(maxBytes) +
@@ -48,7 +49,7 @@ std::string readTextFile(const std::string& fileName, std::size_t maxBytes) {
     total += block.size();
     if (!block.empty()) blocks.push_back(std::move(block));
   }
-  if (in.bad()) throw InputError(fileName, std::string(kCannotOpenFile) + " (read failed)");
+  if (in.bad()) throw FileOpenError(fileName, errno != 0 ? errno : EIO);
   if (total > maxBytes) throw tooLarge();
   content.reserve(total);
   while (!blocks.empty()) {

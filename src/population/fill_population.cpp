@@ -8,7 +8,8 @@
 
 namespace robust_mis {
 
-void fillPopulation(const Graph& graph, Population& population, const RepairHook& repair) {
+void fillPopulation(const Graph& graph, Population& population, const RepairHook& repair,
+                    const std::function<bool()>& shouldStop) {
   constexpr auto kTarget = static_cast<std::size_t>(kFillTarget);
 
   // 1.
@@ -17,6 +18,7 @@ void fillPopulation(const Graph& graph, Population& population, const RepairHook
   // 2.
   std::int32_t discardedInARow = 0;
   for (;;) {
+    if (shouldStop && shouldStop()) return;
     // a-c. Member, then operator, then the operator's own draws.
     const std::size_t m = static_cast<std::size_t>(randomDraw()) % population.size();
     const std::size_t number = static_cast<std::size_t>(randomDraw()) % kFillOperators.size();

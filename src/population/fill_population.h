@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 
 #include "construct/repair.h"
 #include "model/graph.h"
@@ -51,7 +52,10 @@ inline constexpr std::array<FillOperator, 5> kFillOperators = {
 //         a row that were discarded; the population then stays as it is.
 // The members are never evaluated. An error raised by an operator passes out,
 // and the lists appended before it stay. Every repair of the operators is a
-// call of `repair`.
-void fillPopulation(const Graph& graph, Population& population, const RepairHook& repair);
+// call of `repair`. `shouldStop`, when set, is asked before each candidate
+// (before its draws); once it says yes the stage ends there, the lists
+// appended so far staying.
+void fillPopulation(const Graph& graph, Population& population, const RepairHook& repair,
+                    const std::function<bool()>& shouldStop = {});
 
 }  // namespace robust_mis

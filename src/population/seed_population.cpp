@@ -11,8 +11,6 @@ namespace robust_mis {
 
 namespace {
 
-thread_local const SeedBuildingStop* innermostStop = nullptr;
-
 VertexList allVertices(const Graph& graph) {
   VertexList candidates(static_cast<std::size_t>(graph.vertexCount));
   std::iota(candidates.begin(), candidates.end(), 0);
@@ -55,23 +53,15 @@ Population seedsByWeightPerDegree(const Graph& graph, const std::function<bool()
                      [&graph](std::int32_t s) { return seedByWeightPerDegree(graph, s); });
 }
 
-SeedBuildingStop::SeedBuildingStop(std::function<bool()> shouldStop)
-    : shouldStop_(std::move(shouldStop)), outer_(innermostStop) {
-  innermostStop = this;
+Population buildSeedPopulation(const Graph& graph, const std::string& standardSolutionsFile,
+                               const std::function<bool()>& shouldStop) {
+  return buildSeedPopulation(graph, loadStandardSolutions(graph, standardSolutionsFile),
+                             shouldStop);
 }
 
-SeedBuildingStop::~SeedBuildingStop() { innermostStop = outer_; }
-
-bool SeedBuildingStop::requested() {
-  return innermostStop != nullptr && innermostStop->shouldStop_ && innermostStop->shouldStop_();
-}
-
-Population buildSeedPopulation(const Graph& graph, const std::string& standardSolutionsFile) {
-  return buildSeedPopulation(graph, loadStandardSolutions(graph, standardSolutionsFile));
-}
-
-Population buildSeedPopulation(const Graph& graph, Population companionLists) {
-  const std::function<bool()> stop = [] { return SeedBuildingStop::requested(); };
+Population buildSeedPopulation(const Graph& graph, Population companionLists,
+                               const std::function<bool()>& shouldStop) {
+  const std::function<bool()>& stop = shouldStop;
   Population population = seedsByWeight(graph, stop);
   const bool stopped = population.size() < static_cast<std::size_t>(graph.scenarioCount);
   Population perDegree = stopped ? Population{} : seedsByWeightPerDegree(graph, stop);

@@ -25,27 +25,6 @@ Population seedsByWeight(const Graph& graph, const std::function<bool()>& should
 // seedByWeightPerDegree of every scenario, stopping as seedsByWeight does.
 Population seedsByWeightPerDegree(const Graph& graph, const std::function<bool()>& shouldStop = {});
 
-// A stop condition for the population builders below on the calling thread,
-// for as long as the object lives (the innermost one counts). The search
-// installs one around its seedHook, whose signature leaves no room for it, so
-// that a time limit or a stop request also ends a long build (2 x k greedy
-// passes over the graph).
-class SeedBuildingStop {
- public:
-  explicit SeedBuildingStop(std::function<bool()> shouldStop);
-  ~SeedBuildingStop();
-  SeedBuildingStop(const SeedBuildingStop&) = delete;
-  SeedBuildingStop& operator=(const SeedBuildingStop&) = delete;
-
-  // What the innermost stop condition of the calling thread says; false when
-  // there is none.
-  static bool requested();
-
- private:
-  std::function<bool()> shouldStop_;
-  const SeedBuildingStop* outer_;
-};
-
 // The initial population, 3 x scenarioCount members in this order:
 //   positions 0..k-1:   seedsByWeight, scenario 0 first;
 //   positions k..2k-1:  seedsByWeightPerDegree, scenario 0 first;
@@ -54,16 +33,19 @@ class SeedBuildingStop {
 // seed is built. Makes no random draw. The default seedHook of the search's
 // operator set.
 //
-// Under a SeedBuildingStop that says yes, the greedy lists still to be built
+// `shouldStop`, when set, is asked before each greedy list (a long build: 2 x k
+// greedy passes over the graph); once it says yes the lists still to be built
 // (those by weight first, then those by weight per degree, scenario 0 first)
 // are left out: the population then holds the lists built so far and the
 // companion lists, in the order above, and has fewer than 3 x k members.
-Population buildSeedPopulation(const Graph& graph, const std::string& standardSolutionsFile);
+Population buildSeedPopulation(const Graph& graph, const std::string& standardSolutionsFile,
+                               const std::function<bool()>& shouldStop = {});
 Population buildSeedPopulation(const Graph& graph);
 
 // The same population with `companionLists` in place of the companion file's
 // lists (a run without a companion file passes scenarioCount empty lists, as
 // an empty file gives).
-Population buildSeedPopulation(const Graph& graph, Population companionLists);
+Population buildSeedPopulation(const Graph& graph, Population companionLists,
+                               const std::function<bool()>& shouldStop = {});
 
 }  // namespace robust_mis

@@ -12,8 +12,10 @@
 namespace robust_mis {
 
 // The initial population of a run, from the graph and the run's companion
-// file (the one its options name, else the one named after the instance).
-using SeedHook = std::function<Population(const Graph&, const std::string& standardSolutionsFile)>;
+// file (the one its options name, else the one named after the instance);
+// `shouldStop` says when the run must stop (see buildSeedPopulation).
+using SeedHook = std::function<Population(const Graph&, const std::string& standardSolutionsFile,
+                                          const std::function<bool()>& shouldStop)>;
 
 // The crossover: the repaired child of two parents. Its repair is a call of
 // `repair`, the run's repairHook.
@@ -32,8 +34,9 @@ using MutationHook =
 // the same as long as every hook returns what the default would and takes the
 // same draws. Every hook must be set.
 struct OperatorSet {
-  SeedHook seedHook = [](const Graph& graph, const std::string& standardSolutionsFile) {
-    return buildSeedPopulation(graph, standardSolutionsFile);
+  SeedHook seedHook = [](const Graph& graph, const std::string& standardSolutionsFile,
+                         const std::function<bool()>& shouldStop) {
+    return buildSeedPopulation(graph, standardSolutionsFile, shouldStop);
   };
   CrossoverHook crossoverHook = weightedCrossover;
   RepairHook repairHook = repairAndComplete;

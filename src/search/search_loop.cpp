@@ -9,6 +9,8 @@
 
 #include "model/random_draw.h"
 #include "model/robust_value.h"
+#include "model/run_clock.h"
+#include "model/run_stop.h"
 #include "population/fill_population.h"
 #include "population/seed_population.h"
 #include "population/standard_solutions.h"
@@ -56,35 +58,8 @@ OperatorSet runOperators(const SearchOptions& options) {
   return operators;
 }
 
-// Whether the preparation must end: the stop flag or the time limit, read as
-// the generations read them. Once it has said yes it keeps saying so.
-class PreparationStop {
- public:
-  PreparationStop(const SearchOptions& options, Clock::time_point started)
-      : flag_(options.stopFlag), limitSeconds_(options.timeLimitSeconds), started_(started) {}
-
-  bool operator()() {
-    if (stopped_) return true;
-    if (flag_ != nullptr && flag_->load(std::memory_order_relaxed)) {
-      stopped_ = interrupted_ = true;
-    } else if (limitSeconds_ > 0 && secondsSince(started_) >= limitSeconds_) {
-      stopped_ = true;
-    }
-    return stopped_;
-  }
-  bool stopped() const { return stopped_; }
-  bool interrupted() const { return interrupted_; }
-
- private:
-  const std::atomic<bool>* flag_;
-  double limitSeconds_;
-  Clock::time_point started_;
-  bool stopped_ = false;
-  bool interrupted_ = false;
-};
-
-// Thrown by the fill stage's repair once the preparation must end.
-struct PreparationStopped {};
+// The observer's ticks come at most this often.
+constexpr double kTickSeconds = 0.25;
 
 }  // namespace
 
@@ -92,36 +67,32 @@ Solution runSearch(const Graph& graph, const SearchOptions& options, SearchStats
   SearchStats localStats;
   SearchStats& counts = stats ? *stats : localStats;
   counts = SearchStats{};
-  const auto started = Clock::now();
+  // The run's one stop: the flag, the time limit and the stagnation count on
+  // the run's clock (one of its own when none is given).
+  const RunClock ownClock;
+  RunLimits limits;
+  limits.timeLimitSeconds = options.timeLimitSeconds;
+  limits.stopFlag = options.stopFlag;
+  limits.stagnation = options.stagnation;
+  RunStop stop(options.clock != nullptr ? *options.clock : ownClock, limits);
+  const auto stopped = [&stop] { return stop.fired(); };
 
   // Preparation 1: the seed population, which the stop can cut short between
   // its greedy lists.
-  PreparationStop stop(options, started);
   const OperatorSet operators = runOperators(options);
   const std::string solutionsFile = options.standardSolutionsFile.empty()
                                         ? standardSolutionsFileName(graph.fileName)
                                         : options.standardSolutionsFile;
-  Population population;
-  {
-    const SeedBuildingStop seedStop([&stop] { return stop(); });
-    population = operators.seedHook(graph, solutionsFile);
-  }
+  Population population = operators.seedHook(graph, solutionsFile, stopped);
 
   // Preparation 2: the fill stage, when switched on; the stop ends it before
-  // a repair. The generations need four distinct members, which a fill stage
-  // that gave up may not reach.
-  if (options.fill && !stop.stopped()) {
-    const RepairHook repair = [&stop, &operators](const Graph& instance, VertexList& list) {
-      if (stop()) throw PreparationStopped{};
-      return operators.repairHook(instance, list);
-    };
-    try {
-      fillPopulation(graph, population, repair);
-    } catch (const PreparationStopped&) {
-      // The members appended before the stop stay.
-    }
+  // a candidate. The generations need four distinct members, which a fill
+  // stage that gave up may not reach.
+  const auto running = [&stop] { return stop.status() == RunStatus::kRunning; };
+  if (options.fill && running()) {
+    fillPopulation(graph, population, operators.repairHook, stopped);
   }
-  if (!stop.stopped() && population.size() < 4) {
+  if (running() && population.size() < 4) {
     const std::string members = "the population has " + std::to_string(population.size()) +
                                 " members, but the search needs at least 4";
     if (!options.fill) {
@@ -144,7 +115,7 @@ Solution runSearch(const Graph& graph, const SearchOptions& options, SearchStats
   std::vector<std::int32_t> values;
   values.reserve(population.size());
   for (const VertexList& member : population) {
-    if (!values.empty() && stop()) break;
+    if (!values.empty() && stop.fired()) break;
     values.push_back(robustValue(graph, member));
   }
   const std::int32_t initial = firstBestPosition(values);
@@ -153,32 +124,35 @@ Solution runSearch(const Graph& graph, const SearchOptions& options, SearchStats
                                          values[static_cast<std::size_t>(initial)]};
   counts.evaluations = static_cast<std::int64_t>(values.size());
 
-  // The observer's view of the run; the clock is read for it only when there
-  // is an observer or a time limit.
-  Clock::time_point lastEvent = Clock::now();
-  const auto tell = [&](SearchProgress::Event event, Clock::time_point now,
-                        std::int64_t generation) {
+  // The observer's view of the run, in seconds on the run's clock.
+  double lastEvent = stop.seconds();
+  const auto tell = [&](SearchProgress::Event event, double now, std::int64_t generation) {
     lastEvent = now;
-    options.observer(SearchProgress{event, std::chrono::duration<double>(now - started).count(),
-                                    generation, counts.evaluations, best.value});
+    RunProgress progress;
+    progress.event = event;
+    progress.seconds = now;
+    progress.generations = generation;
+    progress.evaluations = counts.evaluations;
+    progress.best = best.value;
+    options.observer(progress);
   };
   // A best found in a generation counts as found in that generation, the
   // first being generation 1.
   const auto improved = [&] {
-    const auto now = Clock::now();
     counts.bestGeneration = counts.generations + 1;
-    counts.bestSeconds = std::chrono::duration<double>(now - started).count();
-    if (options.observer) tell(SearchProgress::Event::kImprovement, now, counts.bestGeneration);
+    counts.bestSeconds = stop.seconds();
+    if (options.observer) {
+      tell(SearchProgress::Event::kImprovement, counts.bestSeconds, counts.bestGeneration);
+    }
   };
-  counts.bestSeconds = secondsSince(started);
-  if (options.observer) tell(SearchProgress::Event::kStart, Clock::now(), 0);
+  counts.bestSeconds = stop.seconds();
+  if (options.observer) tell(SearchProgress::Event::kStart, stop.seconds(), 0);
 
   // A preparation cut short ends the run before the first generation.
-  if (stop.stopped()) {
-    counts.stoppedEarly = true;
-    counts.interrupted = stop.interrupted();
-    counts.seconds = secondsSince(started);
-    if (options.observer) tell(SearchProgress::Event::kEnd, Clock::now(), 0);
+  if (!running()) {
+    counts.status = stop.status();
+    counts.seconds = stop.seconds();
+    if (options.observer) tell(SearchProgress::Event::kEnd, counts.seconds, 0);
     return best;
   }
 
@@ -232,29 +206,16 @@ Solution runSearch(const Graph& graph, const SearchOptions& options, SearchStats
     ++counter;
     ++counts.generations;
     if (counter >= options.budget) break;
-    if (options.stagnation > 0 &&
-        counts.generations - counts.bestGeneration >= options.stagnation) {
-      counts.stagnated = true;
-      break;
-    }
-    if (options.stopFlag && options.stopFlag->load(std::memory_order_relaxed)) {
-      counts.stoppedEarly = counts.interrupted = true;
-      break;
-    }
-    if (options.timeLimitSeconds > 0 || options.observer) {
-      const auto now = Clock::now();
-      if (options.timeLimitSeconds > 0 &&
-          std::chrono::duration<double>(now - started).count() >= options.timeLimitSeconds) {
-        counts.stoppedEarly = true;
-        break;
-      }
-      if (options.observer && now - lastEvent >= std::chrono::milliseconds(250)) {
+    if (stop.stagnated(counts.generations, counts.bestGeneration) || stop.fired()) break;
+    if (options.observer) {
+      const double now = stop.seconds();
+      if (now - lastEvent >= kTickSeconds)
         tell(SearchProgress::Event::kTick, now, counts.generations);
-      }
     }
   }
-  counts.seconds = secondsSince(started);
-  if (options.observer) tell(SearchProgress::Event::kEnd, Clock::now(), counts.generations);
+  counts.status = running() ? RunStatus::kComplete : stop.status();
+  counts.seconds = stop.seconds();
+  if (options.observer) tell(SearchProgress::Event::kEnd, counts.seconds, counts.generations);
   return best;
 }
 

@@ -7,6 +7,9 @@
 #include <string>
 
 #include "model/graph.h"
+#include "model/run_clock.h"
+#include "model/run_progress.h"
+#include "model/run_status.h"
 #include "model/solution.h"
 #include "search/operator_set.h"
 
@@ -26,22 +29,11 @@ struct SearchProfile {
   double mutationSeconds = 0;  // the mutation's own work, without its repair
 };
 
-// What a run tells its observer as it goes.
-struct SearchProgress {
-  enum class Event {
-    kStart,        // the initial best is known (generation 0)
-    kImprovement,  // the best has just become strictly better
-    kTick,         // a quarter of a second or more since the last event
-    kEnd,          // the run is over; the fields are final
-  };
-  Event event = Event::kStart;
-  double seconds = 0;  // since runSearch began
-  std::int64_t generations = 0;
-  std::int64_t evaluations = 0;
-  std::int32_t best = 0;
-};
+// What a run tells its observer as it goes (RunProgress: generations,
+// evaluations and best; no nodes, no bound).
+using SearchProgress = RunProgress;
 
-using SearchObserver = std::function<void(const SearchProgress&)>;
+using SearchObserver = RunObserver;
 
 struct SearchOptions {
   // The run ends when the counter (one per generation, one more per mutation)
@@ -55,8 +47,11 @@ struct SearchOptions {
   bool fill = false;
   // The operators the run calls; the profile, when given, times them.
   OperatorSet operators;
-  // Wall-clock limit in seconds from the start of runSearch, checked during
-  // the preparation and between generations; 0 for none.
+  // The run's clock, which the time limit and every reported second read;
+  // null: one started when runSearch begins. It must outlive the run.
+  const RunClock* clock = nullptr;
+  // Time limit in seconds on the clock, checked during the preparation and
+  // between generations; 0 for none (see isTimeLimit).
   double timeLimitSeconds = 0;
   // Polled during the preparation and between generations; the run stops when
   // it becomes true.
@@ -83,10 +78,10 @@ struct SearchStats {
   // the initial best) and the seconds since runSearch began.
   std::int64_t bestGeneration = 0;
   double bestSeconds = 0;
-  double seconds = 0;         // the whole run
-  bool stoppedEarly = false;  // by the time limit or the stop flag
-  bool interrupted = false;   // by the stop flag (also when both fired)
-  bool stagnated = false;     // by options.stagnation
+  double seconds = 0;  // the whole run
+  // kComplete (the budget), kStagnation, kTimeLimit or kInterrupted (the stop
+  // flag, also when the time limit fired as well).
+  RunStatus status = RunStatus::kComplete;
 };
 
 // Raised when the population cannot be searched (fewer than four members).
@@ -117,15 +112,15 @@ class SearchError : public std::runtime_error {
 // With a profile, the crossoverHook, mutationHook and repairHook are wrapped in
 // timers for the run; the calls and the draws stay the same.
 //
-// The stop flag and the time limit are also asked during the preparation: by
-// the seed population's builders before each greedy list (through a
-// SeedBuildingStop around the seedHook), by the fill stage before each repair,
-// and before the evaluation of each member but the first. Once either has
-// fired there, the preparation ends at that point and so does the run, with no
-// generation: the result is the first member of highest value among those
-// evaluated (the empty set, of value 0, when the population is empty), and
-// the stats say stoppedEarly (and interrupted for the flag). A preparation
-// that is not stopped makes the same calls and draws as without the checks.
+// The run's stop (RunStop: the stop flag, the time limit, the stagnation
+// count) is also asked during the preparation: by the seed population's
+// builders before each greedy list (the seedHook's shouldStop), by the fill
+// stage before each candidate, and before the evaluation of each member but
+// the first. Once it has fired there, the preparation ends at that point and
+// so does the run, with no generation: the result is the first member of
+// highest value among those evaluated (the empty set, of value 0, when the
+// population is empty), and the stats' status says why. A preparation that is
+// not stopped makes the same calls and draws as without the checks.
 //
 // Throws SearchError when the population has fewer than four members after
 // the fill stage (unless a stop ended the preparation), and passes on the

@@ -207,7 +207,7 @@ TEST(CommandLine, ExitStatuses) {
           {"--instance", 2, "robust-mis: --instance: 1 required"},
           {"--instance " + kData + "/no-such-file.txt", 1,
            "no-such-file.txt: Ne mogu otvoriti datoteku"},
-          {"--instance " + kData, 1, "Ne mogu otvoriti datoteku (it is a directory)"},
+          {"--instance " + kData, 1, "Ne mogu otvoriti datoteku (Is a directory)"},
       });
 }
 
@@ -417,7 +417,8 @@ TEST(EveryProgram, AnOutputThatCannotBeWrittenIsAnError) {
   }
   const auto unwritable = runCommand(onSmall("--export-lp /no/such/dir.lp"));
   EXPECT_EQ(unwritable.status, 1);
-  EXPECT_EQ(unwritable.err, "robust-mis: /no/such/dir.lp: cannot write the file\n");
+  EXPECT_EQ(unwritable.err,
+            "robust-mis: /no/such/dir.lp: cannot write the file (No such file or directory)\n");
 }
 
 // Runs `command` through sh with standard output a pipe whose reader is gone

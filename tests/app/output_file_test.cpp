@@ -36,7 +36,8 @@ TEST(OutputFile, AnOutputThatCannotBeWrittenIsAnErrorNamingIt) {
     writeOutputFile(missing, standardOutput, "x");
     ADD_FAILURE() << "no error";
   } catch (const std::runtime_error& error) {
-    EXPECT_EQ(std::string(error.what()), missing + ": cannot write the file");
+    EXPECT_EQ(std::string(error.what()),
+              missing + ": cannot write the file (No such file or directory)");
   }
   std::ostringstream broken;
   broken.setstate(std::ios::badbit);

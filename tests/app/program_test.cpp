@@ -111,21 +111,22 @@ TEST(Program, FilesThatCannotBeOpenedEndWithStatusOne) {
     std::string message;
   } cases[] = {
       {"missing instance", "--instance " + dir.path() + "/missing.txt",
-       dir.path() + "/missing.txt: Ne mogu otvoriti datoteku"},
+       dir.path() + "/missing.txt: Ne mogu otvoriti datoteku (No such file or directory)\n"},
       {"instance is a directory", "--instance " + dir.path() + "/folder",
-       dir.path() + "/folder: Ne mogu otvoriti datoteku (it is a directory)"},
+       dir.path() + "/folder: Ne mogu otvoriti datoteku (Is a directory)\n"},
       {"missing companion", "--instance " + instance,
-       dir.path() + "/G_standard_solutions_inst.txt: Ne mogu otvoriti datoteku"},
+       dir.path() + "/G_standard_solutions_inst.txt: Ne mogu otvoriti datoteku (No such file or "
+                    "directory)\nrobust-mis: this is the companion file of "},
       {"companion is a directory", "--instance " + folderInstance,
-       dir.path() + "/G_standard_solutions_folder.txt: Ne mogu otvoriti datoteku (it is a "
-                    "directory)"},
+       dir.path() + "/G_standard_solutions_folder.txt: Ne mogu otvoriti datoteku (Is a "
+                    "directory)\n"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const auto result = runCommand(kProgram + " --seed 1 --budget 50 " + c.options);
     EXPECT_EQ(result.status, 1);
     EXPECT_EQ(result.out, "");
-    EXPECT_EQ(result.err.rfind("robust-mis: " + c.message + "\n", 0), 0u) << result.err;
+    EXPECT_EQ(result.err.rfind("robust-mis: " + c.message, 0), 0u) << result.err;
   }
   // A missing companion file is no dead end: the message says what it is and
   // how to go on, and --solutions none goes on without it.

@@ -84,6 +84,31 @@ void expectCommonFields(const nlohmann::json& record, const Graph& graph) {
   EXPECT_LE(record["best_seconds"].get<double>(), record["wall_seconds"].get<double>());
 }
 
+TEST(RunRecord, ATimeLimitIsRecordedAsGivenAndNoLimitAsNull) {
+  // A limit of 10^9 s or more is beyond the clock's range: no limit, as 0 is,
+  // and recorded as none.
+  const struct {
+    std::string limit;
+    double recorded;  // 0: null
+  } limits[] = {{"2.5", 2.5},
+                {"0", 0},
+                {"999999999", 999999999},
+                {"1000000000", 0},
+                {"1" + std::string(300, '0'), 0}};
+  for (const std::string method :
+       {"--seed 7 --budget 50", "--exact", "--method tabu --seed 7 --tabu-iterations 1000"}) {
+    for (const auto& c : limits) {
+      SCOPED_TRACE(method + " --time-limit " + c.limit);
+      const nlohmann::json record = recordOf(method + " --time-limit " + c.limit + " " + kInstance);
+      if (c.recorded == 0) {
+        EXPECT_TRUE(record["time_limit"].is_null()) << record["time_limit"];
+      } else {
+        EXPECT_EQ(record["time_limit"].get<double>(), c.recorded);
+      }
+    }
+  }
+}
+
 TEST(RunRecord, OfAFixedSearchRunFieldByField) {
   const Graph graph(kInstance);
   const nlohmann::json record = recordOf("--seed 7 --budget 3000 --fill " + kInstance);

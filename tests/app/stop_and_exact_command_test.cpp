@@ -96,7 +96,8 @@ TEST(ExactCommand, ExportedLpNamesEveryScenarioAndEdge) {
                                      dir.path() + "/no/such/dir.lp");
   EXPECT_EQ(unwritable.status, 1);
   EXPECT_EQ(unwritable.err,
-            "robust-mis: " + dir.path() + "/no/such/dir.lp: cannot write the file\n");
+            "robust-mis: " + dir.path() +
+                "/no/such/dir.lp: cannot write the file (No such file or directory)\n");
 }
 
 TEST(StopSignals, EndTheRunWithTheBestFoundPrinted) {

@@ -12,6 +12,7 @@
 #include "exact/brute_force.h"
 #include "model/random_draw.h"
 #include "model/random_instance.h"
+#include "model/run_clock.h"
 #include "test_support.h"
 
 namespace robust_mis {
@@ -250,7 +251,9 @@ TEST(ExactSolver, BoundAtANodeLimitIsNeverBelowTheOptimum) {
       // The bound told as the search goes never rises and never falls below
       // the optimum; the last one told is the result's.
       std::vector<std::int64_t> told;
-      options.observer = [&told](const ExactProgress& progress) { told.push_back(progress.bound); };
+      options.observer = [&told](const ExactProgress& progress) {
+        told.push_back(*progress.bound);
+      };
       const ExactResult cut = solveExact(graph, options);
       EXPECT_EQ(cut.status, ExactStatus::kNodeLimit);
       EXPECT_LE(cut.value, full.value);
@@ -308,9 +311,9 @@ std::int64_t positiveSum(const Graph& graph, std::int32_t s) {
   return sum;
 }
 
-TEST(ExactSolver, AStopBeforeTheSetUpEndsWithTheFirstStartListAndTheFirstScenariosSum) {
+TEST(ExactSolver, AStopBeforeTheSetUpEndsWithTheFirstStartListAndTheSumBound) {
   // Stopped from the start, the solve weighs its first start list (or else has
-  // the empty set), sums the first chosen scenario for its bound and stops.
+  // the empty set), sums every chosen scenario for its bound and stops.
   const Graph graph = graphFromText(randomInstanceText({22, 60, 3, -5, 40, 2}));
   const BruteForce optimum = bruteForce(graph, allScenarios(graph));
   VertexList shuffled = optimum.canonical;
@@ -343,7 +346,10 @@ TEST(ExactSolver, AStopBeforeTheSetUpEndsWithTheFirstStartListAndTheFirstScenari
               c.options.stopFlag ? ExactStatus::kInterrupted : ExactStatus::kTimeLimit);
     EXPECT_EQ(result.vertices, c.expected);
     EXPECT_EQ(result.value, robustValueOf(graph, c.expected, scenarios));
-    EXPECT_EQ(result.bound, std::max(result.value, positiveSum(graph, scenarios.front())));
+    std::int64_t sumBound = std::numeric_limits<std::int64_t>::max();
+    for (const std::int32_t s : scenarios) sumBound = std::min(sumBound, positiveSum(graph, s));
+    EXPECT_EQ(result.sumBound, sumBound);
+    EXPECT_EQ(result.bound, std::max(result.value, sumBound));
     EXPECT_GE(result.bound, bruteForce(graph, scenarios).optimum);
     EXPECT_EQ(result.nodes, 0u);
     EXPECT_EQ(events, (std::vector<ExactProgress::Event>{ExactProgress::Event::kStart,
@@ -379,6 +385,66 @@ TEST(ExactSolver, AStopAtTheFirstIncumbentEndsWithItAndTheCliquePartitionBound) 
     std::int64_t sumBound = std::numeric_limits<std::int64_t>::max();
     for (const std::int32_t s : scenarios) sumBound = std::min(sumBound, positiveSum(graph, s));
     EXPECT_LE(result.bound, std::max(result.value, sumBound));
+  }
+}
+
+TEST(ExactSolver, BoundFieldsKeepTheirOrderWhereverTheClockStopsTheSolve) {
+  // A clock that moves one millisecond at every reading stops the solve at
+  // its L-th reading for a limit of L ms: from the first check of the set-up
+  // through the root bounds, the phases of the search and its end. Wherever
+  // it stops, value <= bound <= reducedBound <= rootBound <= sumBound, and
+  // the sum bound is the smallest over the scenarios.
+  const struct {
+    const char* name;
+    InstanceShape shape;
+    std::int32_t threads;
+    bool branches;  // the search takes more than one check of the clock
+  } cases[] = {
+      {"sparse, one thread", {140, 1000, 4, -5, 60, 4}, 1, true},
+      {"sparse, two threads", {140, 1000, 4, -5, 60, 4}, 2, true},
+      {"dense, one thread", {60, 900, 4, 1, 50, 5}, 1, false},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Graph graph = graphFromText(randomInstanceText(c.shape));
+    const std::int64_t optimum = solveExact(graph).value;
+    std::int64_t sumBound = std::numeric_limits<std::int64_t>::max();
+    for (std::int32_t s = 0; s < graph.scenarioCount; ++s) {
+      sumBound = std::min(sumBound, positiveSum(graph, s));
+    }
+    bool beforeTheRoot = false;
+    bool atTheRoot = false;
+    bool inTheSearch = false;
+    bool optimal = false;
+    for (std::int64_t readings = 1; !optimal && readings < 1'000'000;
+         readings += 1 + readings / 10) {
+      SCOPED_TRACE("stopped at reading " + std::to_string(readings));
+      std::atomic<std::int64_t> read{0};
+      const RunClock clock([&read] { return 0.001 * static_cast<double>(read++); });
+      ExactOptions options;
+      options.clock = &clock;
+      options.timeLimitSeconds = 0.001 * static_cast<double>(readings);
+      options.threads = c.threads;
+      const ExactResult result = solveExact(graph, options);
+      EXPECT_EQ(result.sumBound, sumBound);
+      EXPECT_LE(result.value, optimum);
+      EXPECT_GE(result.bound, optimum);
+      EXPECT_LE(result.value, result.bound);
+      EXPECT_LE(result.bound, result.reducedBound);
+      EXPECT_LE(result.reducedBound, result.rootBound);
+      EXPECT_LE(result.rootBound, result.sumBound);
+      optimal = result.status == ExactStatus::kOptimal;
+      if (!optimal) {
+        EXPECT_EQ(result.status, ExactStatus::kTimeLimit);
+      }
+      beforeTheRoot = beforeTheRoot || (!optimal && result.rootBound == sumBound);
+      atTheRoot = atTheRoot || (!optimal && result.nodes == 0 && result.rootBound < sumBound);
+      inTheSearch = inTheSearch || (!optimal && result.nodes > 0);
+    }
+    EXPECT_TRUE(optimal);
+    EXPECT_TRUE(beforeTheRoot);
+    EXPECT_TRUE(atTheRoot);
+    EXPECT_EQ(inTheSearch, c.branches);
   }
 }
 

@@ -40,7 +40,7 @@ TEST(RobustBranchAndBound, AResumedSearchEndsAsIfNeverStopped) {
     SCOPED_TRACE(std::to_string(c.shape.vertexCount) + " vertices");
     const Search s(c.shape);
     RobustBranchAndBound whole(s.problem, s.weightings, c.absorb);
-    StopWatch unlimited(0, nullptr, 0);
+    RunStop unlimited({0, nullptr, 0});
     ASSERT_TRUE(whole.search(s.all.data(), s.baseSums.data(), 0, false, unlimited).complete);
     ASSERT_GT(whole.nodes(), 5000u);
 
@@ -48,13 +48,13 @@ TEST(RobustBranchAndBound, AResumedSearchEndsAsIfNeverStopped) {
     // where it was: the same nodes, the same optimum.
     RobustBranchAndBound parts(s.problem, s.weightings, c.absorb);
     std::int64_t best = 0;
-    StopWatch first(0, nullptr, 1024);
+    RunStop first({0, nullptr, 1024});
     auto outcome = parts.search(s.all.data(), s.baseSums.data(), best, false, first);
     for (const std::uint64_t limit : {2048u, 4096u, 0u}) {
       if (parts.found()) best = parts.bestValue();
       ASSERT_FALSE(outcome.complete);
       EXPECT_GE(outcome.bound, whole.bestValue());
-      StopWatch next(0, nullptr, limit);
+      RunStop next({0, nullptr, limit});
       outcome = parts.resume(best, next);
     }
     EXPECT_TRUE(outcome.complete);
@@ -69,7 +69,7 @@ TEST(RobustBranchAndBound, AResumedSearchEndsAsIfNeverStopped) {
 TEST(RobustBranchAndBound, BranchesGivenAwayAndTheRestFindTheOptimumTogether) {
   const Search s({100, 600, 4, -10, 100, 5});
   RobustBranchAndBound whole(s.problem, s.weightings, true);
-  StopWatch unlimited(0, nullptr, 0);
+  RunStop unlimited({0, nullptr, 0});
   ASSERT_TRUE(whole.search(s.all.data(), s.baseSums.data(), 0, false, unlimited).complete);
   const std::int64_t optimum = whole.bestValue();
 
@@ -110,7 +110,7 @@ TEST(ParallelBranchAndBound, FindsTheOptimumTheSameWayOnEveryRun) {
     SCOPED_TRACE(std::to_string(shape.vertexCount) + " vertices");
     const Search s(shape);
     RobustBranchAndBound one(s.problem, s.weightings, true);
-    StopWatch unlimited(0, nullptr, 0);
+    RunStop unlimited({0, nullptr, 0});
     ASSERT_TRUE(one.search(s.all.data(), s.baseSums.data(), 0, false, unlimited).complete);
     ASSERT_GT(one.nodes(), 4 * ParallelBranchAndBound::kRoundNodes);
     for (const std::int32_t threads : {2, 3}) {
@@ -147,7 +147,7 @@ TEST(ParallelBranchAndBound, OnATieInARoundTheSetOfTheLowerThreadWins) {
   const Search s({100, 600, 3, -10, 100, 1});
   RobustBranchAndBound one(s.problem, s.weightings, true);
   ParallelBranchAndBound many(one.rankedProblem(), s.weightings, s.problem.scenarioCount, true, 4);
-  StopWatch unlimited(0, nullptr, 0);
+  RunStop unlimited(RunLimits{});
   ASSERT_TRUE(many.search(s.all.data(), s.baseSums.data(), 0, unlimited).complete);
   EXPECT_EQ(many.bestValue(), 1378);
   std::vector<std::int32_t> set = many.bestSet();
@@ -159,19 +159,19 @@ TEST(ParallelBranchAndBound, OnATieInARoundTheSetOfTheLowerThreadWins) {
 TEST(ParallelBranchAndBound, AResumedSearchFindsTheOptimum) {
   const Search s({200, 8000, 6, 1, 100, 6});
   RobustBranchAndBound one(s.problem, s.weightings, false);
-  StopWatch unlimited(0, nullptr, 0);
+  RunStop unlimited({0, nullptr, 0});
   ASSERT_TRUE(one.search(s.all.data(), s.baseSums.data(), 0, false, unlimited).complete);
   ASSERT_GT(one.nodes(), 20000u);
   ParallelBranchAndBound many(one.rankedProblem(), s.weightings, s.problem.scenarioCount, false, 2);
   // Stopped between rounds by node limits, each bound covers the optimum.
   std::int64_t best = 0;
-  StopWatch first(0, nullptr, 5000);
+  RunStop first({0, nullptr, 5000});
   auto outcome = many.search(s.all.data(), s.baseSums.data(), best, first);
   for (const std::uint64_t limit : {10000u, 15000u, 0u}) {
     if (many.found()) best = many.bestValue();
     ASSERT_FALSE(outcome.complete);
     EXPECT_GE(outcome.bound, one.bestValue());
-    StopWatch next(0, nullptr, limit);
+    RunStop next({0, nullptr, limit});
     outcome = many.resume(best, next);
   }
   EXPECT_TRUE(outcome.complete);
@@ -186,7 +186,7 @@ TEST(ParallelBranchAndBound, AStopBeforeARoundCountsTheBranchesNoThreadHasStarte
   // the search loses none of them.
   const Search s({100, 600, 4, -10, 100, 5});
   RobustBranchAndBound one(s.problem, s.weightings, true);
-  StopWatch unlimited(0, nullptr, 0);
+  RunStop unlimited(RunLimits{});
   ASSERT_TRUE(one.search(s.all.data(), s.baseSums.data(), 0, false, unlimited).complete);
   for (const std::int32_t threads : {2, 3}) {
     for (const std::uint64_t stopRound : {1u, 2u, 3u}) {

@@ -17,6 +17,7 @@
 #include "model/random_draw.h"
 #include "model/random_instance.h"
 #include "model/robust_value.h"
+#include "model/run_clock.h"
 #include "population/seed_population.h"
 #include "search/selection.h"
 #include "test_support.h"
@@ -147,6 +148,7 @@ TEST(HeuristicMethods, AStopBeforeTheRunEndsItInItsSetUpWithAValidSet) {
   // that started before the method (the clock of the limits).
   const Graph graph = testing::graphFromText(randomInstanceText({40, 200, 3, 1, 100, 31}));
   const std::atomic<bool> stop{true};
+  const RunClock late([] { return 2.0; });
   for (const Method& method : methods()) {
     for (const bool interrupted : {true, false}) {
       SCOPED_TRACE(method.name + (interrupted ? " interrupted" : " time limit"));
@@ -155,7 +157,7 @@ TEST(HeuristicMethods, AStopBeforeTheRunEndsItInItsSetUpWithAValidSet) {
         limits.stopFlag = &stop;
       } else {
         limits.timeLimitSeconds = 1;
-        limits.started -= std::chrono::seconds(2);
+        limits.clock = &late;
       }
       const MethodResult result = method.run(graph, 100000, limits, 1);
       EXPECT_EQ(result.status, interrupted ? MethodStatus::kInterrupted : MethodStatus::kTimeLimit);
@@ -243,7 +245,9 @@ TEST(MemeticSearch, ARebuildKeepsTheFirstBestMemberAndAChildTakesOnlyAWorseMembe
       const auto at = static_cast<std::size_t>(now.position);
       EXPECT_GT((*now.values)[at], values[at]);
       for (std::size_t i = 0; i < members.size(); ++i) {
-        if (i != at) EXPECT_EQ((*now.members)[i], members[i]) << i;
+        if (i != at) {
+          EXPECT_EQ((*now.members)[i], members[i]) << i;
+        }
       }
     }
     members = *now.members;

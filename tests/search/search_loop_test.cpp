@@ -4,6 +4,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <thread>
 #include <utility>
@@ -12,6 +13,7 @@
 #include "construct/repair.h"
 #include "model/random_draw.h"
 #include "model/robust_value.h"
+#include "model/run_status.h"
 #include "operators/complement_rebuild.h"
 #include "operators/weighted_crossover.h"
 #include "population/seed_population.h"
@@ -141,7 +143,8 @@ TEST(RunSearch, TheSeedHookGetsTheCompanionFileOfTheOptionsOrOfTheInstance) {
     options.budget = 1;
     options.standardSolutionsFile = c.given;
     std::string seen;
-    options.operators.seedHook = [&seen, &named](const Graph& g, const std::string& file) {
+    options.operators.seedHook = [&seen, &named](const Graph& g, const std::string& file,
+                                                 const std::function<bool()>&) {
       seen = file;
       return buildSeedPopulation(g, named);
     };
@@ -174,7 +177,7 @@ TEST(RunSearch, BudgetCountsGenerationsAndMutations) {
   const std::int64_t used = stats.generations + stats.mutations;
   EXPECT_GE(used, 1000);
   EXPECT_LE(used, 1001);
-  EXPECT_FALSE(stats.stoppedEarly);
+  EXPECT_EQ(stats.status, RunStatus::kComplete);
   // The first generation always runs.
   searchSmall(5, 1, &stats);
   EXPECT_EQ(stats.generations, 1);
@@ -207,7 +210,7 @@ TEST(RunSearch, StopFlagEndsTheRunAfterAGeneration) {
   SearchStats stats;
   const Solution best = runSearch(graph, options, &stats);
   EXPECT_EQ(stats.generations, 1);
-  EXPECT_TRUE(stats.interrupted);
+  EXPECT_EQ(stats.status, RunStatus::kInterrupted);
   EXPECT_EQ(best.value, robustValue(graph, best.vertices));
 }
 
@@ -226,8 +229,7 @@ TEST(RunSearch, TimeLimitStopsBetweenGenerations) {
   SearchStats stats;
   const Solution best = runSearch(graph, options, &stats);
   EXPECT_EQ(stats.generations, 1);
-  EXPECT_TRUE(stats.stoppedEarly);
-  EXPECT_FALSE(stats.interrupted);
+  EXPECT_EQ(stats.status, RunStatus::kTimeLimit);
   EXPECT_EQ(best.value, robustValue(graph, best.vertices));
 }
 
@@ -272,8 +274,7 @@ TEST(RunSearch, AStopBeforeThePreparationEndsTheRunWithTheFirstMember) {
     EXPECT_EQ(best.value, robustValue(graph, first));
     EXPECT_EQ(stats.generations, 0);
     EXPECT_EQ(stats.evaluations, 1);
-    EXPECT_TRUE(stats.stoppedEarly);
-    EXPECT_EQ(stats.interrupted, c.flag != nullptr);
+    EXPECT_EQ(stats.status, c.flag != nullptr ? RunStatus::kInterrupted : RunStatus::kTimeLimit);
     EXPECT_EQ(events, (std::vector<SearchProgress::Event>{SearchProgress::Event::kStart,
                                                           SearchProgress::Event::kEnd}));
   }
@@ -293,8 +294,9 @@ TEST(RunSearch, AStopDuringTheFillKeepsTheSeedsAndEndsTheRun) {
     return repairAndComplete(instance, list);
   };
   std::size_t seeded = 0;
-  options.operators.seedHook = [&seeded](const Graph& instance, const std::string& file) {
-    Population population = buildSeedPopulation(instance, file);
+  options.operators.seedHook = [&seeded](const Graph& instance, const std::string& file,
+                                         const std::function<bool()>& shouldStop) {
+    Population population = buildSeedPopulation(instance, file, shouldStop);
     seeded = population.size();
     return population;
   };
@@ -307,7 +309,7 @@ TEST(RunSearch, AStopDuringTheFillKeepsTheSeedsAndEndsTheRun) {
   EXPECT_EQ(best.value, robustValue(graph, best.vertices));
   EXPECT_EQ(stats.generations, 0);
   EXPECT_EQ(stats.evaluations, 1);
-  EXPECT_TRUE(stats.interrupted);
+  EXPECT_EQ(stats.status, RunStatus::kInterrupted);
 }
 
 TEST(RunSearch, AStopDuringTheSeedsKeepsTheListsBuiltAndSkipsTheSizeCheck) {
@@ -321,9 +323,10 @@ TEST(RunSearch, AStopDuringTheSeedsKeepsTheListsBuiltAndSkipsTheSizeCheck) {
   SearchOptions options;
   options.stopFlag = &stop;
   Population seen;
-  options.operators.seedHook = [&](const Graph& instance, const std::string& file) {
+  options.operators.seedHook = [&](const Graph& instance, const std::string& file,
+                                   const std::function<bool()>& shouldStop) {
     stop = true;
-    seen = buildSeedPopulation(instance, file);
+    seen = buildSeedPopulation(instance, file, shouldStop);
     return seen;
   };
   SearchStats stats;
@@ -331,10 +334,9 @@ TEST(RunSearch, AStopDuringTheSeedsKeepsTheListsBuiltAndSkipsTheSizeCheck) {
   EXPECT_EQ(seen, (Population{{1, 2}}));
   EXPECT_EQ(best.vertices, (VertexList{1, 2}));
   EXPECT_EQ(best.value, 11);
-  EXPECT_TRUE(stats.interrupted);
+  EXPECT_EQ(stats.status, RunStatus::kInterrupted);
   EXPECT_EQ(stats.generations, 0);
-  // Outside the run no stop is in force.
-  EXPECT_FALSE(SeedBuildingStop::requested());
+  // Without a stop the builder makes every list.
   EXPECT_EQ(buildSeedPopulation(graph).size(), 3u);
 }
 

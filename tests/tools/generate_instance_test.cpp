@@ -110,7 +110,8 @@ TEST(GenerateInstanceTool, RejectsBadArgumentsWithAMessage) {
            "on the sum of all absolute weights, so that every sum of weights fits in 32 "
            "bits) by 833327152"},
           {"--vertices 4 --edges 2 --output /nonexistent/dir/x.txt", 1,
-           "generate-instance: /nonexistent/dir/x.txt: cannot write the file\n"},
+           "generate-instance: /nonexistent/dir/x.txt: cannot write the file (No such file or "
+           "directory)\n"},
       });
   const auto large =
       runCommand(kTool + " --vertices 3000 --edges 0 --scenarios 10 --max-weight 100000");

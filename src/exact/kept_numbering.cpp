@@ -1,4 +1,4 @@
-#include "methods/kept_numbering.h"
+#include "exact/kept_numbering.h"
 
 namespace robust_mis {
 
