@@ -1,6 +1,7 @@
 #include "model/graph_families.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cmath>
 #include <numeric>
 #include <sstream>
@@ -65,80 +66,126 @@ void forEachGridRow(const GridShape& grid, const EdgeRowVisitor& visit) {
   }
 }
 
-GeometricGraph::GeometricGraph(std::int32_t vertexCount, std::int64_t radius, SplitMix64& random)
-    : vertexCount_(vertexCount) {
-  const auto n = static_cast<std::size_t>(vertexCount);
-  x_.resize(n);
-  y_.resize(n);
-  for (std::size_t v = 0; v < n; ++v) {
-    x_[v] = static_cast<std::int32_t>(random.below(kGeometricGrid));
-    y_[v] = static_cast<std::int32_t>(random.below(kGeometricGrid));
-  }
-  const std::int64_t reach = std::min(radius, 2 * kGeometricGrid);
-  reachSquared_ = reach * reach;
-  // At most n cells, each at least the reach wide: a neighbour lies in one
-  // of the 3 x 3 cells around a point.
-  cellsPerSide_ = std::max<std::int64_t>(1, wholeSquareRoot(vertexCount));
-  if (reach > 0)
-    cellsPerSide_ = std::max<std::int64_t>(1, std::min(cellsPerSide_, kGeometricGrid / reach));
-  cellWidth_ = (kGeometricGrid + cellsPerSide_ - 1) / cellsPerSide_;
-  const auto cells = static_cast<std::size_t>(cellsPerSide_ * cellsPerSide_);
-  cellStart_.assign(cells + 1, 0);
-  const auto cellOf = [this](std::size_t v) {
-    return static_cast<std::size_t>((y_[v] / cellWidth_) * cellsPerSide_ + x_[v] / cellWidth_);
-  };
-  for (std::size_t v = 0; v < n; ++v) ++cellStart_[cellOf(v) + 1];
-  std::partial_sum(cellStart_.begin(), cellStart_.end(), cellStart_.begin());
-  byCell_.resize(n);
-  std::vector<std::uint32_t> next(cellStart_.begin(), cellStart_.end() - 1);
-  for (std::size_t v = 0; v < n; ++v) {
-    byCell_[next[cellOf(v)]++] = Point{x_[v], y_[v], static_cast<std::int32_t>(v)};
-  }
-}
+namespace {
 
-template <class Visit>
-void GeometricGraph::scan(Visit&& visit) const {
-  std::vector<std::int32_t> higher;
-  for (std::int32_t u = 0; u < vertexCount_; ++u) {
-    higher.clear();
-    const auto xu = static_cast<std::int64_t>(x_[static_cast<std::size_t>(u)]);
-    const auto yu = static_cast<std::int64_t>(y_[static_cast<std::size_t>(u)]);
-    const std::int64_t cx = xu / cellWidth_;
-    const std::int64_t cy = yu / cellWidth_;
-    for (std::int64_t gy = std::max<std::int64_t>(cy - 1, 0);
-         gy <= std::min(cy + 1, cellsPerSide_ - 1); ++gy) {
-      for (std::int64_t gx = std::max<std::int64_t>(cx - 1, 0);
-           gx <= std::min(cx + 1, cellsPerSide_ - 1); ++gx) {
-        const auto cell = static_cast<std::size_t>(gy * cellsPerSide_ + gx);
-        for (std::uint32_t k = cellStart_[cell]; k < cellStart_[cell + 1]; ++k) {
-          const Point& p = byCell_[k];
-          if (p.vertex <= u) continue;
-          const std::int64_t dx = xu - p.x;
-          const std::int64_t dy = yu - p.y;
-          if (dx * dx + dy * dy <= reachSquared_) higher.push_back(p.vertex);
+struct CellPoint {
+  std::int32_t x;
+  std::int32_t y;
+  std::int32_t vertex;
+};
+
+// The points bucketed into cells, and the scan over them.
+class PointCells {
+ public:
+  PointCells(const std::vector<std::int32_t>& x, const std::vector<std::int32_t>& y,
+             std::int64_t reach) {
+    const std::size_t n = x.size();
+    cellsPerSide_ = std::max<std::int64_t>(1, wholeSquareRoot(static_cast<std::int64_t>(n)));
+    if (reach > 0) {
+      cellsPerSide_ = std::max<std::int64_t>(1, std::min(cellsPerSide_, kGeometricGrid / reach));
+    }
+    const std::int64_t width = (kGeometricGrid + cellsPerSide_ - 1) / cellsPerSide_;
+    const auto cells = static_cast<std::size_t>(cellsPerSide_ * cellsPerSide_);
+    cellStart_.assign(cells + 1, 0);
+    const auto cellOf = [&](std::size_t v) {
+      return static_cast<std::size_t>((y[v] / width) * cellsPerSide_ + x[v] / width);
+    };
+    for (std::size_t v = 0; v < n; ++v) ++cellStart_[cellOf(v) + 1];
+    std::partial_sum(cellStart_.begin(), cellStart_.end(), cellStart_.begin());
+    points_.resize(n);
+    std::vector<std::uint32_t> next(cellStart_.begin(), cellStart_.end() - 1);
+    for (std::size_t v = 0; v < n; ++v) {
+      points_[next[cellOf(v)]++] = CellPoint{x[v], y[v], static_cast<std::int32_t>(v)};
+    }
+    reachSquared_ = reach * reach;
+  }
+
+  // Calls visit(u, higher) for every vertex, cell by cell, with its
+  // neighbours above it in no particular order; stops when visit says false.
+  template <class Visit>
+  void scan(Visit&& visit) const {
+    std::vector<std::int32_t> higher;
+    for (std::int64_t cy = 0; cy < cellsPerSide_; ++cy) {
+      for (std::int64_t cx = 0; cx < cellsPerSide_; ++cx) {
+        const auto cell = static_cast<std::size_t>(cy * cellsPerSide_ + cx);
+        for (std::uint32_t i = cellStart_[cell]; i < cellStart_[cell + 1]; ++i) {
+          const CellPoint& u = points_[i];
+          higher.clear();
+          for (std::int64_t gy = std::max<std::int64_t>(cy - 1, 0);
+               gy <= std::min(cy + 1, cellsPerSide_ - 1); ++gy) {
+            for (std::int64_t gx = std::max<std::int64_t>(cx - 1, 0);
+                 gx <= std::min(cx + 1, cellsPerSide_ - 1); ++gx) {
+              const auto other = static_cast<std::size_t>(gy * cellsPerSide_ + gx);
+              for (std::uint32_t k = cellStart_[other]; k < cellStart_[other + 1]; ++k) {
+                const CellPoint& p = points_[k];
+                if (p.vertex <= u.vertex) continue;
+                const std::int64_t dx = std::int64_t{u.x} - p.x;
+                const std::int64_t dy = std::int64_t{u.y} - p.y;
+                if (dx * dx + dy * dy <= reachSquared_) higher.push_back(p.vertex);
+              }
+            }
+          }
+          if (!visit(u.vertex, higher)) return;
         }
       }
     }
-    std::sort(higher.begin(), higher.end());
-    if (!visit(u, std::span<const std::int32_t>(higher))) return;
   }
+
+ private:
+  std::int64_t cellsPerSide_ = 1;
+  std::int64_t reachSquared_ = 0;
+  std::vector<std::uint32_t> cellStart_;  // cellsPerSide^2 + 1 offsets into points_
+  std::vector<CellPoint> points_;         // cell by cell, ascending vertex within one
+};
+
+}  // namespace
+
+GeometricGraph::GeometricGraph(std::int32_t vertexCount, std::int64_t radius, SplitMix64& random,
+                               std::int64_t edgeLimit)
+    : vertexCount_(vertexCount), edgeLimit_(edgeLimit) {
+  const auto n = static_cast<std::size_t>(vertexCount);
+  std::vector<std::int32_t> x(n);
+  std::vector<std::int32_t> y(n);
+  for (std::size_t v = 0; v < n; ++v) {
+    x[v] = static_cast<std::int32_t>(random.below(kGeometricGrid));
+    y[v] = static_cast<std::int32_t>(random.below(kGeometricGrid));
+  }
+  const PointCells cells(x, y, std::min(radius, 2 * kGeometricGrid));
+  std::vector<std::int32_t>().swap(x);
+  std::vector<std::int32_t>().swap(y);
+  // The rows' lengths first (bounded by the limit), then the rows.
+  rowStart_.assign(n + 1, 0);
+  cells.scan([&](std::int32_t u, const std::vector<std::int32_t>& higher) {
+    rowStart_[static_cast<std::size_t>(u) + 1] = static_cast<std::uint32_t>(higher.size());
+    edgeCount_ += static_cast<std::int64_t>(higher.size());
+    return edgeCount_ <= edgeLimit_;
+  });
+  if (edgeCount_ > edgeLimit_) {
+    edgeCount_ = edgeLimit_ + 1;
+    std::vector<std::uint32_t>().swap(rowStart_);
+    return;
+  }
+  std::partial_sum(rowStart_.begin(), rowStart_.end(), rowStart_.begin());
+  higher_.resize(static_cast<std::size_t>(edgeCount_));
+  cells.scan([&](std::int32_t u, const std::vector<std::int32_t>& higher) {
+    const auto at = higher_.begin() + rowStart_[static_cast<std::size_t>(u)];
+    std::copy(higher.begin(), higher.end(), at);
+    std::sort(at, at + static_cast<std::ptrdiff_t>(higher.size()));
+    return true;
+  });
 }
 
 std::int64_t GeometricGraph::countEdges(std::int64_t limit) const {
-  std::int64_t count = 0;
-  scan([&](std::int32_t, std::span<const std::int32_t> higher) {
-    count += static_cast<std::int64_t>(higher.size());
-    if (count > limit) count = limit + 1;
-    return count <= limit;
-  });
-  return count;
+  return edgeCount_ > limit ? limit + 1 : edgeCount_;
 }
 
 void GeometricGraph::forEachRow(const EdgeRowVisitor& visit) const {
-  scan([&](std::int32_t u, std::span<const std::int32_t> higher) {
-    visit(u, higher);
-    return true;
-  });
+  assert(edgeCount_ <= edgeLimit_);
+  for (std::int32_t u = 0; u < vertexCount_; ++u) {
+    const std::uint32_t begin = rowStart_[static_cast<std::size_t>(u)];
+    const std::uint32_t end = rowStart_[static_cast<std::size_t>(u) + 1];
+    visit(u, std::span<const std::int32_t>(higher_.data() + begin, end - begin));
+  }
 }
 
 std::int64_t geometricRadiusForDegree(std::int32_t vertexCount, double degree) {

@@ -46,34 +46,30 @@ void forEachGridRow(const GridShape& grid, const EdgeRowVisitor& visit);
 // (below(G), below(G)), G = kGeometricGrid (random_instance.h), and u, v
 // joined when (xu - xv)^2 + (yu - yv)^2 <= radius^2 (radius in grid units,
 // taken as at most 2G). The points are bucketed into square cells at least the
-// radius wide (at most n cells), so a row costs the points of the 3 x 3 cells
-// around its vertex: O(n + m) for the sparse graphs of the family.
+// radius wide (at most n cells) and scanned cell by cell, each against the
+// 3 x 3 cells around it, so that the scan stays within a few cells' memory:
+// O(n + m) for the sparse graphs of the family. The rows are kept (4 bytes a
+// vertex and an edge) for forEachRow.
 class GeometricGraph {
  public:
-  GeometricGraph(std::int32_t vertexCount, std::int64_t radius, SplitMix64& random);
+  // Counts the edges first; beyond `edgeLimit` the rows are not made (and
+  // countEdges says so), which also bounds the work of a dense request.
+  GeometricGraph(std::int32_t vertexCount, std::int64_t radius, SplitMix64& random,
+                 std::int64_t edgeLimit);
 
-  // The edge count, or limit + 1 as soon as it is beyond `limit`.
+  // The edge count, or limit + 1 when it is beyond `limit` (or beyond the
+  // constructor's edgeLimit).
   std::int64_t countEdges(std::int64_t limit) const;
 
+  // Must not be called when the edge count is beyond the constructor's limit.
   void forEachRow(const EdgeRowVisitor& visit) const;
 
  private:
-  struct Point {
-    std::int32_t x;
-    std::int32_t y;
-    std::int32_t vertex;
-  };
-  template <class Visit>
-  void scan(Visit&& visit) const;
-
   std::int32_t vertexCount_;
-  std::int64_t reachSquared_;
-  std::int64_t cellWidth_;
-  std::int64_t cellsPerSide_;
-  std::vector<std::int32_t> x_;
-  std::vector<std::int32_t> y_;
-  std::vector<std::uint32_t> cellStart_;  // cellsPerSide^2 + 1 offsets into byCell_
-  std::vector<Point> byCell_;             // the points cell by cell, ascending vertex within one
+  std::int64_t edgeCount_ = 0;  // edgeLimit + 1 when beyond it
+  std::int64_t edgeLimit_;
+  std::vector<std::uint32_t> rowStart_;  // n + 1 offsets into higher_
+  std::vector<std::int32_t> higher_;     // each vertex's higher neighbours, ascending
 };
 
 // The radius, in grid units, whose expected average degree in the unit square

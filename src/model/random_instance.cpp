@@ -160,7 +160,7 @@ std::vector<std::pair<std::int32_t, std::int32_t>> randomEdges(const InstanceSha
     for (const std::int32_t v : higher) edges.emplace_back(u, v);
   };
   if (model.geometricRadius) {
-    const GeometricGraph graph(shape.vertexCount, *model.geometricRadius, random);
+    const GeometricGraph graph(shape.vertexCount, *model.geometricRadius, random, kMaxEdgeCount);
     if (graph.countEdges(kMaxEdgeCount) > kMaxEdgeCount) {
       throw std::invalid_argument("the geometric graph has more than " +
                                   std::to_string(kMaxEdgeCount) +
@@ -332,7 +332,7 @@ RandomInstance::RandomInstance(const InstanceShape& shape, const InstanceModel& 
     : shape_(shape), model_(model), weightDraws_(shape.seed) {
   checkInstanceShape(shape, model);
   if (model.geometricRadius) {
-    GeometricGraph graph(shape.vertexCount, *model.geometricRadius, weightDraws_);
+    GeometricGraph graph(shape.vertexCount, *model.geometricRadius, weightDraws_, kMaxEdgeCount);
     edgeCount_ = graph.countEdges(kMaxEdgeCount);
     if (edgeCount_ > kMaxEdgeCount) {
       throw std::invalid_argument("the geometric graph has more than " +

@@ -180,7 +180,7 @@ TEST(RandomInstance, CellBucketedGeometricGraphEqualsThePairwiseCheck) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.vertices) + " vertices, radius " + std::to_string(c.radius));
     SplitMix64 random(5);
-    const GeometricGraph graph(c.vertices, c.radius, random);
+    const GeometricGraph graph(c.vertices, c.radius, random, kMaxEdgeCount);
     std::vector<std::pair<std::int32_t, std::int32_t>> edges;
     graph.forEachRow([&edges](std::int32_t u, std::span<const std::int32_t> higher) {
       for (const std::int32_t v : higher) edges.emplace_back(u, v);
@@ -269,7 +269,9 @@ TEST(RandomInstance, RoadGraphsArePlanarConnectedAndOfTheirEdgeCount) {
       const auto edges = randomEdges(shape, model, random);
       ASSERT_EQ(static_cast<std::int64_t>(edges.size()), m);
       EXPECT_TRUE(std::is_sorted(edges.begin(), edges.end()));
-      if (n >= 3) EXPECT_LE(m, 3 * std::int64_t{n} - 6);
+      if (n >= 3) {
+        EXPECT_LE(m, 3 * std::int64_t{n} - 6);
+      }
       // A subgraph of the lattice with at most one diagonal per cell is
       // planar: every edge joins lattice neighbours, no cell has both.
       std::int64_t columns = 1;
