@@ -114,8 +114,9 @@ std::string randomInstanceText(const InstanceShape& shape, const InstanceModel& 
 
 // A random instance ready to be written, streaming: the text of
 // randomInstanceText (or, given the edges, of instanceText with the weights
-// of randomWeights) without the whole text, the weight rows or, for the grid,
-// geometric and road families, the edge list in memory. Every check, and the
+// of randomWeights) without the whole text or the weight rows in memory; the
+// grid is made as it is written, the geometric and road families keep compact
+// rows (GeometricGraph, RoadGraph), uniform edges their list. Every check, and the
 // draw of the graph and of the weights (the weights drawn once to check their
 // sum, and again as they are written), is done by the constructor, so that
 // write() cannot fail but for the stream.
