@@ -1,7 +1,8 @@
 // generate-instance: writes a random instance in the instance file format:
-// a graph by edge count, density, average degree, a random geometric graph
-// or a graph read from a file, and weight scenarios from one of four models.
-// The same arguments give the same bytes on every machine.
+// a graph by edge count, density, average degree, a random geometric graph,
+// a grid, a planar road-like graph or a graph read from a file, and weight
+// scenarios from one of four models. The same arguments give the same bytes
+// on every machine; the output is streamed, in memory proportional to n + m.
 
 #include <cmath>
 #include <cstdint>
@@ -62,6 +63,9 @@ int main(int argc, char** argv) {
   std::string graphFile;
   robust_mis::GraphInput graphInput;
   std::string modelName = "uniform";
+  std::string familyName;
+  robust_mis::GridShape grid;
+  std::string neighbours = "8";
   std::string output(robust_mis::kStandardOutputName);
   return robust_mis::runCommandLine(
       "generate-instance", argc, argv, std::cout, std::cerr,
@@ -77,6 +81,17 @@ int main(int argc, char** argv) {
             "                       square, joined when at most R apart\n"
             "  --graph FILE         the graph of FILE (any --format; its weights, if\n"
             "                       any, are not used), in place of --vertices\n"
+            "or a sparse family (--family):\n"
+            "  geometric            --radius R, or --average-degree D: the radius\n"
+            "                       whose expected average degree is D\n"
+            "  grid                 --rows R --columns C (in place of --vertices),\n"
+            "                       each vertex joined to its --neighbours: 8 (the\n"
+            "                       default), 4, 6 (4 and the diagonal) or a list of\n"
+            "                       row, column, diagonal, anti-diagonal\n"
+            "  road                 a planar road-like graph: a lattice triangulated\n"
+            "                       by random diagonals, thinned to a random spanning\n"
+            "                       tree and further edges up to --average-degree D\n"
+            "                       (default 2.5)\n"
             "The weights (--model), P the --deviation, [A, B] --min/--max-weight:\n"
             "  uniform      each weight uniform in A..B (the default)\n"
             "  deviation    a nominal weight c per vertex, uniform in A..B; each\n"
@@ -91,12 +106,15 @@ int main(int argc, char** argv) {
             "the graph is drawn first (Floyd's sampling of pair indices, or the points\n"
             "on a 2^20 x 2^20 grid, x then y per vertex), then the weights, scenario by\n"
             "scenario. The absolute weights must sum to at most 2^31 - 1, the instance\n"
-            "reader's limit: a draw beyond it is refused, saying by how much.");
+            "reader's limit: a draw beyond it is refused, saying by how much.\n"
+            "Up to 2^31 - 1 vertices are written; robust-mis itself loads at most\n"
+            "65536 vertices today, so the larger instances are for tools and\n"
+            "programs that read sparse graphs.");
         using Int = std::int32_t;
         constexpr Int kMax = std::numeric_limits<Int>::max();
         constexpr Int kMin = std::numeric_limits<Int>::min();
         CLI::Option* vertices = addWholeNumber(app, "--vertices", shape.vertexCount, 0, kMax,
-                                               "Number of vertices, 0..65536")
+                                               "Number of vertices, 0..2147483647")
                                     ->type_name("N");
         CLI::Option* edges =
             addWholeNumber(app, "--edges", shape.edgeCount, 0, kMax, "Number of edges, 0..N(N-1)/2")
@@ -105,7 +123,7 @@ int main(int argc, char** argv) {
             addDecimal(app, "--density", density, 1, "Share of the vertex pairs joined, 0..1")
                 ->type_name("D");
         CLI::Option* degreeOption =
-            addDecimal(app, "--average-degree", averageDegree, 65535, "Average degree, 0..N-1")
+            addDecimal(app, "--average-degree", averageDegree, kMax, "Average degree, 0..N-1")
                 ->type_name("D");
         CLI::Option* radiusOption =
             addDecimal(app, "--radius", radius, 2, "Radius of a random geometric graph, 0..2")
@@ -113,6 +131,18 @@ int main(int argc, char** argv) {
         CLI::Option* graphOption =
             robust_mis::addText(app, "--graph", graphFile, "Take the graph of FILE")
                 ->type_name("FILE");
+        robust_mis::addText(app, "--family", familyName,
+                            "Graph family: uniform (the default), geometric,\ngrid or road")
+            ->type_name("NAME");
+        CLI::Option* rowsOption =
+            addWholeNumber(app, "--rows", grid.rows, 0, kMax, "Rows of a grid")->type_name("R");
+        CLI::Option* columnsOption =
+            addWholeNumber(app, "--columns", grid.columns, 0, kMax, "Columns of a grid")
+                ->type_name("C");
+        CLI::Option* neighboursOption =
+            robust_mis::addText(app, "--neighbours", neighbours,
+                                "Links of a grid: 8, 4, 6 or a list (default 8)")
+                ->type_name("SET");
         robust_mis::addText(app, "--format", graphInput.format,
                             "Format of the --graph file (default: by its\nextension)")
             ->type_name("NAME")
@@ -153,10 +183,87 @@ int main(int argc, char** argv) {
             ->type_name("FILE");
 
         return [&, vertices, edges, densityOption, degreeOption, radiusOption, graphOption,
-                deviation, highMin, highMax, highShare] {
-          const std::size_t families = edges->count() + densityOption->count() +
-                                       degreeOption->count() + radiusOption->count() +
-                                       graphOption->count();
+                deviation, highMin, highMax, highShare, rowsOption, columnsOption,
+                neighboursOption] {
+          if (familyName.empty()) familyName = radiusOption->count() != 0 ? "geometric" : "uniform";
+          const bool geometric = familyName == "geometric";
+          const bool gridFamily = familyName == "grid";
+          const bool road = familyName == "road";
+          if (!geometric && !gridFamily && !road && familyName != "uniform") {
+            throw UsageError("--family: \"" + familyName +
+                             "\" is not a graph family (uniform, geometric, grid, road)");
+          }
+          if (!gridFamily) {
+            for (const CLI::Option* option : {rowsOption, columnsOption, neighboursOption}) {
+              if (option->count() != 0) {
+                throw UsageError(option->get_name() + ": used only with --family grid");
+              }
+            }
+          }
+          if (geometric || gridFamily || road) {
+            for (const CLI::Option* option : {edges, densityOption, graphOption}) {
+              if (option->count() != 0) {
+                throw UsageError(option->get_name() + ": not used with --family " + familyName);
+              }
+            }
+            if (!geometric && radiusOption->count() != 0) {
+              throw UsageError("--radius: used only with --family geometric");
+            }
+            if (gridFamily && degreeOption->count() != 0) {
+              throw UsageError("--average-degree: not used with --family grid");
+            }
+            if (geometric && radiusOption->count() + degreeOption->count() != 1) {
+              throw UsageError("--family geometric needs one of --radius and --average-degree");
+            }
+          } else if (radiusOption->count() != 0) {
+            throw UsageError("--radius: used only with --family geometric");
+          }
+          if (gridFamily) {
+            if (vertices->count() != 0) {
+              throw UsageError(
+                  "--vertices: not used with --family grid, whose --rows and "
+                  "--columns give the vertices");
+            }
+            if (rowsOption->count() == 0 || columnsOption->count() == 0) {
+              throw UsageError("--family grid needs --rows and --columns");
+            }
+            const std::int64_t cells = std::int64_t{grid.rows} * grid.columns;
+            if (cells > robust_mis::kMaxGeneratedVertexCount) {
+              throw UsageError("the grid of " + std::to_string(grid.rows) + " x " +
+                               std::to_string(grid.columns) + " has " + std::to_string(cells) +
+                               " vertices, beyond 2147483647 (32-bit vertex numbers)");
+            }
+            grid.links = 0;
+            const std::string set = neighbours == "8"   ? "row,column,diagonal,anti-diagonal"
+                                    : neighbours == "4" ? "row,column"
+                                    : neighbours == "6" ? "row,column,diagonal"
+                                                        : neighbours;
+            std::stringstream items(set);
+            std::string item;
+            while (std::getline(items, item, ',')) {
+              if (item == "row") {
+                grid.links |= robust_mis::kGridRow;
+              } else if (item == "column") {
+                grid.links |= robust_mis::kGridColumn;
+              } else if (item == "diagonal") {
+                grid.links |= robust_mis::kGridDiagonal;
+              } else if (item == "anti-diagonal") {
+                grid.links |= robust_mis::kGridAntiDiagonal;
+              } else {
+                throw UsageError("--neighbours: \"" + item +
+                                 "\" is not a grid link (8, 4, 6, or a list of row, column, "
+                                 "diagonal, anti-diagonal)");
+              }
+            }
+            shape.vertexCount = static_cast<std::int32_t>(cells);
+            model.grid = grid;
+          } else if (geometric || road) {
+            if (vertices->count() == 0) throw UsageError("--vertices is required");
+          }
+          const std::size_t families = (geometric || gridFamily || road)
+                                           ? 1
+                                           : edges->count() + densityOption->count() +
+                                                 degreeOption->count() + graphOption->count();
           if (families != 1) {
             throw UsageError(
                 families == 0
@@ -167,7 +274,7 @@ int main(int argc, char** argv) {
           if (graphOption->count() != 0 && vertices->count() != 0) {
             throw UsageError("--vertices: not used with --graph, whose file gives the vertices");
           }
-          if (graphOption->count() == 0 && vertices->count() == 0) {
+          if (graphOption->count() == 0 && !gridFamily && vertices->count() == 0) {
             throw UsageError("--vertices is required");
           }
           if (graphOption->count() == 0 && !graphInput.format.empty()) {
@@ -211,35 +318,35 @@ int main(int argc, char** argv) {
           // The edge count of a density or an average degree, checked below
           // against the pairs there are.
           const double n = shape.vertexCount;
-          const double wanted = density         ? *density * n * (n - 1) / 2
-                                : averageDegree ? *averageDegree * n / 2
-                                                : -1;
+          if (road && !averageDegree) averageDegree = 2.5;
+          const double wanted = density                       ? *density * n * (n - 1) / 2
+                                : averageDegree && !geometric ? *averageDegree * n / 2
+                                                              : -1;
           if (wanted >= 0) {
             const double pairs = n * (n - 1) / 2;
             shape.edgeCount = static_cast<std::int32_t>(std::llround(std::min(wanted, pairs + 1)));
           }
-          if (radius) {
-            model.geometricRadius = std::llround(*radius * robust_mis::kGeometricGrid);
-          }
+          model.road = road;
           // A shape refused, or weights drawn beyond the reader's limit, are
-          // the arguments' fault.
-          std::string text;
+          // the arguments' fault; all of it is found before the output is opened.
+          std::optional<robust_mis::RandomInstance> instance;
           try {
+            if (radius) {
+              model.geometricRadius = std::llround(*radius * robust_mis::kGeometricGrid);
+            } else if (geometric) {
+              model.geometricRadius =
+                  robust_mis::geometricRadiusForDegree(shape.vertexCount, *averageDegree);
+            }
             if (parts) {
-              robust_mis::InstanceShape checked = shape;
-              checked.edgeCount = 0;
-              robust_mis::checkInstanceShape(checked, model);
-              robust_mis::SplitMix64 random(shape.seed);
-              text = robust_mis::instanceText(
-                  shape.vertexCount, parts->edges,
-                  robust_mis::randomWeights(shape, model, shape.vertexCount, random));
+              instance.emplace(shape, model, std::move(parts->edges));
             } else {
-              text = robust_mis::randomInstanceText(shape, model);
+              instance.emplace(shape, model);
             }
           } catch (const std::invalid_argument& error) {
             throw UsageError(error.what());
           }
-          robust_mis::writeOutputFile(output, std::cout, text);
+          robust_mis::writeOutputFile(output, std::cout,
+                                      [&instance](std::ostream& out) { instance->write(out); });
           return 0;
         };
       });

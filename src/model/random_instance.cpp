@@ -4,8 +4,11 @@
 #include <charconv>
 #include <cstdlib>
 #include <limits>
+#include <ostream>
+#include <sstream>
 #include <stdexcept>
 #include <unordered_set>
+#include <utility>
 
 #include "model/graph.h"
 #include "model/number_text.h"
@@ -59,18 +62,42 @@ std::string beyondLimit(std::int64_t sum) {
 }  // namespace
 
 void checkInstanceShape(const InstanceShape& shape, const InstanceModel& model) {
-  if (shape.vertexCount < 0 || shape.vertexCount > kMaxVertexCount) {
+  if (shape.vertexCount < 0 || shape.vertexCount > kMaxGeneratedVertexCount) {
     throw std::invalid_argument("the vertex count " + std::to_string(shape.vertexCount) +
-                                " is outside 0.." + std::to_string(kMaxVertexCount));
+                                " is outside 0.." + std::to_string(kMaxGeneratedVertexCount));
+  }
+  const int families =
+      (model.geometricRadius ? 1 : 0) + (model.grid ? 1 : 0) + (model.road ? 1 : 0);
+  if (families > 1) {
+    throw std::invalid_argument("more than one graph family is given (geometric, grid, road)");
   }
   const std::int64_t pairs = pairCount(shape.vertexCount);
-  if (!model.geometricRadius && (shape.edgeCount < 0 || shape.edgeCount > pairs)) {
+  if (families == 0 && (shape.edgeCount < 0 || shape.edgeCount > pairs)) {
     throw std::invalid_argument("the edge count " + std::to_string(shape.edgeCount) +
                                 " is outside 0.." + std::to_string(pairs) + " for " +
                                 std::to_string(shape.vertexCount) + " vertices");
   }
   if (model.geometricRadius && *model.geometricRadius < 0) {
     throw std::invalid_argument("the radius is negative");
+  }
+  if (model.grid) {
+    const std::int64_t cells = std::int64_t{model.grid->rows} * model.grid->columns;
+    if (model.grid->rows < 0 || model.grid->columns < 0 || cells != shape.vertexCount) {
+      throw std::invalid_argument("the grid of " + std::to_string(model.grid->rows) + " x " +
+                                  std::to_string(model.grid->columns) + " does not have " +
+                                  std::to_string(shape.vertexCount) + " vertices");
+    }
+  }
+  if (model.road) {
+    const auto [fewest, most] = RoadGraph::edgeRange(shape.vertexCount);
+    if (shape.edgeCount < fewest || shape.edgeCount > most) {
+      throw std::invalid_argument("the road graph's edge count " + std::to_string(shape.edgeCount) +
+                                  " is outside " + std::to_string(fewest) + ".." +
+                                  std::to_string(most) + " for " +
+                                  std::to_string(shape.vertexCount) +
+                                  " vertices (a spanning tree .. every lattice link and one "
+                                  "diagonal per cell)");
+    }
   }
   if (shape.scenarioCount < 1) {
     throw std::invalid_argument("the scenario count " + std::to_string(shape.scenarioCount) +
@@ -110,20 +137,17 @@ void checkInstanceShape(const InstanceShape& shape, const InstanceModel& model) 
       smallest = std::min(smallest, smallestMagnitude(model.highMinWeight, model.highMaxWeight));
       break;
   }
-  // A weight takes at least two bytes of the file (a digit and a separator).
   const std::int64_t weights = std::int64_t{shape.vertexCount} * shape.scenarioCount;
-  if (2 * weights > static_cast<std::int64_t>(kMaxFileBytes)) {
-    throw std::invalid_argument(std::to_string(shape.vertexCount) + " x " +
-                                std::to_string(shape.scenarioCount) +
-                                " weights take more than the " + std::to_string(kMaxFileBytes) +
-                                " bytes of the largest file the instance reader accepts");
-  }
-  if (smallest * weights > kWeightSumLimit) {
+  if (smallest > 0 && weights > kWeightSumLimit / smallest) {
+    const bool huge = weights > std::numeric_limits<std::int64_t>::max() / smallest;
     throw std::invalid_argument(
         "the " + std::to_string(weights) + " weights (" + std::to_string(shape.vertexCount) +
         " vertices x " + std::to_string(shape.scenarioCount) + " scenarios), each at least " +
-        std::to_string(smallest) + " in absolute value, sum to at least " +
-        beyondLimit(smallest * weights));
+        std::to_string(smallest) + " in absolute value, sum to " +
+        (huge ? "more than 2^63 - 1, beyond " + std::to_string(kWeightSumLimit) +
+                    " (2^31 - 1, the instance reader's limit on the sum of all absolute "
+                    "weights, so that every sum of weights fits in 32 bits)"
+              : "at least " + beyondLimit(smallest * weights)));
   }
 }
 
@@ -132,28 +156,25 @@ std::vector<std::pair<std::int32_t, std::int32_t>> randomEdges(const InstanceSha
                                                                SplitMix64& random) {
   const std::int64_t n = shape.vertexCount;
   std::vector<std::pair<std::int32_t, std::int32_t>> edges;
+  const auto collect = [&edges](std::int32_t u, std::span<const std::int32_t> higher) {
+    for (const std::int32_t v : higher) edges.emplace_back(u, v);
+  };
   if (model.geometricRadius) {
-    std::vector<std::int64_t> x(static_cast<std::size_t>(n));
-    std::vector<std::int64_t> y(static_cast<std::size_t>(n));
-    for (std::size_t v = 0; v < x.size(); ++v) {
-      x[v] = uniformIn(0, kGeometricGrid - 1, random);
-      y[v] = uniformIn(0, kGeometricGrid - 1, random);
+    const GeometricGraph graph(shape.vertexCount, *model.geometricRadius, random, kMaxEdgeCount);
+    if (graph.countEdges(kMaxEdgeCount) > kMaxEdgeCount) {
+      throw std::invalid_argument("the geometric graph has more than " +
+                                  std::to_string(kMaxEdgeCount) +
+                                  " edges, the most the instance reader accepts");
     }
-    const std::int64_t reach = std::min(*model.geometricRadius, 2 * kGeometricGrid);
-    const std::int64_t reachSquared = reach * reach;
-    for (std::size_t u = 0; u < x.size(); ++u) {
-      for (std::size_t v = u + 1; v < x.size(); ++v) {
-        const std::int64_t dx = x[u] - x[v];
-        const std::int64_t dy = y[u] - y[v];
-        if (dx * dx + dy * dy > reachSquared) continue;
-        if (edges.size() >= static_cast<std::size_t>(kMaxEdgeCount)) {
-          throw std::invalid_argument("the geometric graph has more than " +
-                                      std::to_string(kMaxEdgeCount) +
-                                      " edges, the most the instance reader accepts");
-        }
-        edges.emplace_back(static_cast<std::int32_t>(u), static_cast<std::int32_t>(v));
-      }
-    }
+    graph.forEachRow(collect);
+    return edges;
+  }
+  if (model.grid) {
+    forEachGridRow(*model.grid, collect);
+    return edges;
+  }
+  if (model.road) {
+    RoadGraph(shape.vertexCount, shape.edgeCount, random).forEachRow(collect);
     return edges;
   }
   const std::vector<std::uint64_t> indices =
@@ -176,26 +197,29 @@ std::vector<std::pair<std::int32_t, std::int32_t>> randomEdges(const InstanceSha
   return edges;
 }
 
-std::vector<std::vector<std::int32_t>> randomWeights(const InstanceShape& shape,
-                                                     const InstanceModel& model,
-                                                     std::int32_t vertexCount, SplitMix64& random) {
+namespace {
+
+// Draws the weights in the order randomWeights documents, handing each to
+// sink.weight(weight) and calling sink.endRow() after each scenario's row;
+// returns the sum of the absolute values (finished even past the limit, for
+// the message).
+template <class Sink>
+std::int64_t drawWeights(const InstanceShape& shape, const InstanceModel& model,
+                         std::int32_t vertexCount, SplitMix64& random, Sink& sink) {
   const auto n = static_cast<std::size_t>(vertexCount);
   const std::int64_t a = shape.minWeight;
   const std::int64_t b = shape.maxWeight;
   const std::int64_t p = model.deviationPercent;
-  std::vector<std::int64_t> nominal;
+  std::vector<std::int32_t> nominal;  // within A..B, so 32 bits hold it
   if (model.weightModel == WeightModel::kDeviation ||
       model.weightModel == WeightModel::kCorrelated) {
     nominal.resize(n);
-    for (std::int64_t& c : nominal) c = uniformIn(a, b, random);
+    for (std::int32_t& c : nominal) c = static_cast<std::int32_t>(uniformIn(a, b, random));
   }
   std::int64_t absoluteSum = 0;
-  std::vector<std::vector<std::int32_t>> rows;
-  rows.reserve(static_cast<std::size_t>(shape.scenarioCount));
   for (std::int32_t s = 0; s < shape.scenarioCount; ++s) {
     const std::int64_t common =
         model.weightModel == WeightModel::kCorrelated ? uniformIn(-p, p, random) : 0;
-    std::vector<std::int32_t> row(n);
     for (std::size_t v = 0; v < n; ++v) {
       std::int64_t weight = 0;
       switch (model.weightModel) {
@@ -203,10 +227,11 @@ std::vector<std::vector<std::int32_t>> randomWeights(const InstanceShape& shape,
           weight = uniformIn(a, b, random);
           break;
         case WeightModel::kDeviation:
-          weight = nominal[v] + nominal[v] * uniformIn(-p, p, random) / 100;
+          weight = nominal[v] + std::int64_t{nominal[v]} * uniformIn(-p, p, random) / 100;
           break;
         case WeightModel::kCorrelated:
-          weight = nominal[v] + nominal[v] * (common + uniformIn(-p, p, random)) / 200;
+          weight =
+              nominal[v] + std::int64_t{nominal[v]} * (common + uniformIn(-p, p, random)) / 200;
           break;
         case WeightModel::kClusters:
           weight = static_cast<std::int64_t>(random.below(100)) < model.highSharePercent
@@ -214,20 +239,64 @@ std::vector<std::vector<std::int32_t>> randomWeights(const InstanceShape& shape,
                        : uniformIn(a, b, random);
           break;
       }
-      // The sum is finished even past the limit, for the message; the
-      // weight kept meanwhile is only ever thrown away then.
       absoluteSum += std::llabs(weight);
-      row[v] = static_cast<std::int32_t>(
-          std::clamp<std::int64_t>(weight, std::numeric_limits<std::int32_t>::min(),
-                                   std::numeric_limits<std::int32_t>::max()));
+      sink.weight(weight);
     }
-    rows.push_back(std::move(row));
+    sink.endRow();
   }
+  return absoluteSum;
+}
+
+std::int32_t clampedWeight(std::int64_t weight) {
+  return static_cast<std::int32_t>(std::clamp<std::int64_t>(
+      weight, std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max()));
+}
+
+void checkWeightSum(std::int64_t absoluteSum) {
   if (absoluteSum > kWeightSumLimit) {
     throw std::invalid_argument("the absolute values of the weights drawn sum to " +
                                 beyondLimit(absoluteSum));
   }
-  return rows;
+}
+
+// Text appended to a buffer and written out in blocks.
+class BlockWriter {
+ public:
+  explicit BlockWriter(std::ostream& out) : out_(out) { text_.reserve(kBlock + 64); }
+  ~BlockWriter() { flush(); }
+  BlockWriter(const BlockWriter&) = delete;
+  BlockWriter& operator=(const BlockWriter&) = delete;
+
+  std::string& text() { return text_; }
+  void maybeFlush() {
+    if (text_.size() >= kBlock) flush();
+  }
+  void flush() {
+    out_.write(text_.data(), static_cast<std::streamsize>(text_.size()));
+    text_.clear();
+  }
+
+ private:
+  static constexpr std::size_t kBlock = std::size_t{1} << 20;
+  std::ostream& out_;
+  std::string text_;
+};
+
+}  // namespace
+
+std::vector<std::vector<std::int32_t>> randomWeights(const InstanceShape& shape,
+                                                     const InstanceModel& model,
+                                                     std::int32_t vertexCount, SplitMix64& random) {
+  struct Rows {
+    std::vector<std::vector<std::int32_t>> rows;
+    std::vector<std::int32_t> row;
+    void weight(std::int64_t w) { row.push_back(clampedWeight(w)); }
+    void endRow() { rows.push_back(std::exchange(row, {})); }
+  } sink;
+  sink.rows.reserve(static_cast<std::size_t>(shape.scenarioCount));
+  // The weight kept past the limit is only ever thrown away.
+  checkWeightSum(drawWeights(shape, model, vertexCount, random, sink));
+  return std::move(sink.rows);
 }
 
 std::string instanceText(std::int32_t vertexCount,
@@ -254,11 +323,104 @@ std::string instanceText(std::int32_t vertexCount,
 }
 
 std::string randomInstanceText(const InstanceShape& shape, const InstanceModel& model) {
+  std::ostringstream text;
+  RandomInstance(shape, model).write(text);
+  return std::move(text).str();
+}
+
+RandomInstance::RandomInstance(const InstanceShape& shape, const InstanceModel& model)
+    : shape_(shape), model_(model), weightDraws_(shape.seed) {
   checkInstanceShape(shape, model);
-  SplitMix64 random(shape.seed);
-  const auto edges = randomEdges(shape, model, random);
-  const auto weights = randomWeights(shape, model, shape.vertexCount, random);
-  return instanceText(shape.vertexCount, edges, weights);
+  if (model.geometricRadius) {
+    GeometricGraph graph(shape.vertexCount, *model.geometricRadius, weightDraws_, kMaxEdgeCount);
+    edgeCount_ = graph.countEdges(kMaxEdgeCount);
+    if (edgeCount_ > kMaxEdgeCount) {
+      throw std::invalid_argument("the geometric graph has more than " +
+                                  std::to_string(kMaxEdgeCount) + " edges, the most written");
+    }
+    graph_.emplace<GeometricGraph>(std::move(graph));
+  } else if (model.grid) {
+    edgeCount_ = gridEdgeCount(*model.grid);
+    graph_ = *model.grid;
+  } else if (model.road) {
+    graph_.emplace<RoadGraph>(shape.vertexCount, shape.edgeCount, weightDraws_);
+    edgeCount_ = shape.edgeCount;
+  } else {
+    graph_ = randomEdges(shape, model, weightDraws_);
+    edgeCount_ = shape.edgeCount;
+  }
+  struct Nothing {
+    void weight(std::int64_t) {}
+    void endRow() {}
+  } nothing;
+  SplitMix64 dryRun = weightDraws_;
+  checkWeightSum(drawWeights(shape, model, shape.vertexCount, dryRun, nothing));
+}
+
+RandomInstance::RandomInstance(const InstanceShape& shape, const InstanceModel& model,
+                               std::vector<std::pair<std::int32_t, std::int32_t>> edges)
+    : shape_(shape), model_(model), weightDraws_(shape.seed) {
+  InstanceShape checked = shape;
+  checked.edgeCount = 0;
+  checkInstanceShape(checked, model);
+  edgeCount_ = static_cast<std::int64_t>(edges.size());
+  graph_ = std::move(edges);
+  struct Nothing {
+    void weight(std::int64_t) {}
+    void endRow() {}
+  } nothing;
+  SplitMix64 dryRun = weightDraws_;
+  checkWeightSum(drawWeights(shape, model, shape.vertexCount, dryRun, nothing));
+}
+
+void RandomInstance::write(std::ostream& out) const {
+  BlockWriter writer(out);
+  std::string& text = writer.text();
+  appendNumber(text, shape_.vertexCount);
+  text += ' ';
+  appendNumber(text, edgeCount_);
+  text += ' ';
+  appendNumber(text, shape_.scenarioCount);
+  text += '\n';
+  const auto writeEdge = [&](std::int32_t u, std::int32_t v) {
+    text += "e ";
+    appendNumber(text, u);
+    text += ' ';
+    appendNumber(text, v);
+    text += '\n';
+  };
+  const EdgeRowVisitor writeRow = [&](std::int32_t u, std::span<const std::int32_t> higher) {
+    for (const std::int32_t v : higher) writeEdge(u, v);
+    writer.maybeFlush();
+  };
+  if (const auto* edges = std::get_if<EdgeList>(&graph_)) {
+    for (const auto& [u, v] : *edges) {
+      writeEdge(u, v);
+      writer.maybeFlush();
+    }
+  } else if (const auto* grid = std::get_if<GridShape>(&graph_)) {
+    forEachGridRow(*grid, writeRow);
+  } else if (const auto* geometric = std::get_if<GeometricGraph>(&graph_)) {
+    geometric->forEachRow(writeRow);
+  } else {
+    std::get<RoadGraph>(graph_).forEachRow(writeRow);
+  }
+  struct Text {
+    BlockWriter& writer;
+    bool first = true;
+    void weight(std::int64_t w) {
+      if (!first) writer.text() += ' ';
+      first = false;
+      appendNumber(writer.text(), w);
+      writer.maybeFlush();
+    }
+    void endRow() {
+      writer.text() += '\n';
+      first = true;
+    }
+  } sink{writer};
+  SplitMix64 draws = weightDraws_;
+  drawWeights(shape_, model_, shape_.vertexCount, draws, sink);
 }
 
 }  // namespace robust_mis

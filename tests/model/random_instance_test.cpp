@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <bit>
 #include <cstdlib>
+#include <set>
+#include <span>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -162,12 +164,172 @@ TEST(RandomInstance, GeometricEdgesJoinExactlyThePointsWithinTheRadius) {
   EXPECT_LT(edges.size(), 150u * 149 / 2 * 5 / 100);
 }
 
+TEST(RandomInstance, CellBucketedGeometricGraphEqualsThePairwiseCheck) {
+  // Radii from none to all pairs, and vertex counts that make one cell or many.
+  struct Case {
+    std::int32_t vertices;
+    std::int64_t radius;
+  } cases[] = {{0, 100},
+               {1, 100},
+               {2, kGeometricGrid * 2},
+               {300, 0},
+               {400, kGeometricGrid / 40},
+               {900, kGeometricGrid / 20},
+               {500, kGeometricGrid},
+               {60, kGeometricGrid * 2}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.vertices) + " vertices, radius " + std::to_string(c.radius));
+    SplitMix64 random(5);
+    const GeometricGraph graph(c.vertices, c.radius, random, kMaxEdgeCount);
+    std::vector<std::pair<std::int32_t, std::int32_t>> edges;
+    graph.forEachRow([&edges](std::int32_t u, std::span<const std::int32_t> higher) {
+      for (const std::int32_t v : higher) edges.emplace_back(u, v);
+    });
+    SplitMix64 points(5);
+    std::vector<std::int64_t> x;
+    std::vector<std::int64_t> y;
+    for (std::int32_t v = 0; v < c.vertices; ++v) {
+      x.push_back(static_cast<std::int64_t>(points.below(kGeometricGrid)));
+      y.push_back(static_cast<std::int64_t>(points.below(kGeometricGrid)));
+    }
+    std::vector<std::pair<std::int32_t, std::int32_t>> within;
+    for (std::int32_t u = 0; u < c.vertices; ++u) {
+      for (std::int32_t v = u + 1; v < c.vertices; ++v) {
+        const std::int64_t dx = x[u] - x[v];
+        const std::int64_t dy = y[u] - y[v];
+        if (dx * dx + dy * dy <= c.radius * c.radius) within.emplace_back(u, v);
+      }
+    }
+    EXPECT_EQ(edges, within);
+    EXPECT_EQ(graph.countEdges(kMaxEdgeCount), static_cast<std::int64_t>(within.size()));
+  }
+}
+
+TEST(RandomInstance, GeometricRadiusForADegreeGivesThatDegreeOnAverage) {
+  for (const double degree : {2.0, 6.0, 20.0}) {
+    SCOPED_TRACE(degree);
+    InstanceModel model;
+    model.geometricRadius = geometricRadiusForDegree(20000, degree);
+    const RandomInstance instance({20000, 0, 1, 1, 1, 3}, model);
+    // Some 20000 D / 2 edges: within 3% (many standard deviations).
+    EXPECT_NEAR(2.0 * static_cast<double>(instance.edgeCount()) / 20000, degree, degree * 0.03);
+  }
+  EXPECT_EQ(geometricRadiusForDegree(100, 0), 0);
+  EXPECT_THROW(geometricRadiusForDegree(10, 9), std::invalid_argument);
+  EXPECT_THROW(geometricRadiusForDegree(10, -1), std::invalid_argument);
+}
+
+TEST(RandomInstance, GridsHaveTheirLinksDegreesAndCount) {
+  struct Case {
+    GridShape grid;
+    std::int64_t edges;
+    std::vector<std::int32_t> degreeCounts;  // vertices of degree 0, 1, ..
+  } cases[] = {
+      // 8 links: 4 corners of degree 3, 2(R-2) + 2(C-2) sides of 5, the rest 8.
+      {{4, 5, kGridAllLinks}, 3 * 5 + 4 * 4 + 2 * 3 * 4, {0, 0, 0, 4, 0, 10, 0, 0, 6}},
+      {{4, 5, kGridRow | kGridColumn}, 3 * 5 + 4 * 4, {0, 0, 4, 10, 6}},
+      // 6 links (row, column, diagonal): the triangular lattice.
+      {{3, 3, kGridRow | kGridColumn | kGridDiagonal}, 6 + 6 + 4, {0, 0, 2, 2, 4, 0, 1}},
+      {{1, 4, kGridAllLinks}, 3, {0, 2, 2}},
+      {{5, 1, kGridAntiDiagonal}, 0, {5}},
+      {{0, 7, kGridAllLinks}, 0, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.grid.rows) + " x " + std::to_string(c.grid.columns) + ", links " +
+                 std::to_string(c.grid.links));
+    InstanceModel model;
+    model.grid = c.grid;
+    const InstanceShape shape{c.grid.rows * c.grid.columns, 0, 2, 1, 9, 4};
+    const Graph graph = graphFromText(randomInstanceText(shape, model));
+    EXPECT_EQ(graph.edgeCount, c.edges);
+    EXPECT_EQ(gridEdgeCount(c.grid), c.edges);
+    std::vector<std::int32_t> counts;
+    for (std::int32_t v = 0; v < graph.vertexCount; ++v) {
+      const auto d = static_cast<std::size_t>(graph.degree[v]);
+      if (counts.size() <= d) counts.resize(d + 1);
+      ++counts[d];
+    }
+    EXPECT_EQ(counts, c.degreeCounts);
+    // The weights are those of the uniform model, the grid taking no draws.
+    SplitMix64 random(4);
+    EXPECT_EQ(graph.scenarioWeights, randomWeights(shape, model, shape.vertexCount, random));
+  }
+}
+
+TEST(RandomInstance, RoadGraphsArePlanarConnectedAndOfTheirEdgeCount) {
+  for (const std::int32_t n : {1, 2, 3, 10, 17, 100, 1000, 2000}) {
+    const auto [fewest, most] = RoadGraph::edgeRange(n);
+    for (const std::int64_t m : {fewest, (fewest + most) / 2, most, std::int64_t{n} * 5 / 4}) {
+      if (m < fewest || m > most) continue;
+      SCOPED_TRACE(std::to_string(n) + " vertices, " + std::to_string(m) + " edges");
+      InstanceModel model;
+      model.road = true;
+      const InstanceShape shape{n, static_cast<std::int32_t>(m), 1, 1, 100, 8};
+      SplitMix64 random(shape.seed);
+      const auto edges = randomEdges(shape, model, random);
+      ASSERT_EQ(static_cast<std::int64_t>(edges.size()), m);
+      EXPECT_TRUE(std::is_sorted(edges.begin(), edges.end()));
+      if (n >= 3) {
+        EXPECT_LE(m, 3 * std::int64_t{n} - 6);
+      }
+      // A subgraph of the lattice with at most one diagonal per cell is
+      // planar: every edge joins lattice neighbours, no cell has both.
+      std::int64_t columns = 1;
+      while (columns * columns < n) ++columns;
+      std::set<std::pair<std::int64_t, std::int64_t>> mainCells;
+      std::set<std::pair<std::int64_t, std::int64_t>> antiCells;
+      std::vector<std::int32_t> root(static_cast<std::size_t>(n));
+      for (std::int32_t v = 0; v < n; ++v) root[v] = v;
+      const auto find = [&root](std::int32_t v) {
+        while (root[v] != v) v = root[v];
+        return v;
+      };
+      for (const auto& [u, v] : edges) {
+        const std::int64_t ru = u / columns, cu = u % columns, rv = v / columns, cv = v % columns;
+        ASSERT_LT(u, v);
+        ASSERT_LE(rv - ru, 1);
+        ASSERT_LE(std::abs(cv - cu), 1);
+        if (rv == ru + 1 && cv == cu + 1) mainCells.insert({ru, cu});
+        if (rv == ru + 1 && cv == cu - 1) antiCells.insert({ru, cv});
+        root[find(u)] = find(v);
+      }
+      for (const auto& cell : mainCells) EXPECT_EQ(antiCells.count(cell), 0u);
+      for (std::int32_t v = 1; v < n; ++v) EXPECT_EQ(find(v), find(0)) << v;
+    }
+  }
+  InstanceModel model;
+  model.road = true;
+  EXPECT_THROW(randomInstanceText({10, 8, 1, 1, 1, 1}, model), std::invalid_argument);
+  EXPECT_THROW(randomInstanceText({10, 18, 1, 1, 1, 1}, model), std::invalid_argument);
+}
+
+TEST(RandomInstance, SparseFamiliesGiveTheSameBytesForTheSameSeedOnly) {
+  InstanceModel grid;
+  grid.grid = GridShape{20, 30, kGridAllLinks};
+  InstanceModel road;
+  road.road = true;
+  InstanceModel geometric;
+  geometric.geometricRadius = geometricRadiusForDegree(600, 6);
+  geometric.weightModel = WeightModel::kCorrelated;
+  const std::pair<InstanceModel, std::int32_t> cases[] = {{grid, 0}, {road, 750}, {geometric, 0}};
+  for (const auto& [model, edges] : cases) {
+    const std::string first = randomInstanceText({600, edges, 3, 1, 100, 11}, model);
+    EXPECT_EQ(randomInstanceText({600, edges, 3, 1, 100, 11}, model), first);
+    EXPECT_NE(randomInstanceText({600, edges, 3, 1, 100, 12}, model), first);
+    // The streamed text is that of the collected edges and weights.
+    SplitMix64 random(11);
+    const auto list = randomEdges({600, edges, 3, 1, 100, 11}, model, random);
+    const auto weights = randomWeights({600, edges, 3, 1, 100, 11}, model, 600, random);
+    EXPECT_EQ(instanceText(600, list, weights), first);
+  }
+}
+
 TEST(RandomInstance, RefusesShapesTheLoaderWouldNotAccept) {
   struct Case {
     InstanceShape shape;
     const char* message;
   } cases[] = {
-      {{-1, 0, 1, 1, 1, 1}, "the vertex count -1 is outside 0..65536"},
+      {{-1, 0, 1, 1, 1, 1}, "the vertex count -1 is outside 0..2147483647"},
       {{4, 7, 1, 1, 1, 1}, "the edge count 7 is outside 0..6 for 4 vertices"},
       {{4, -1, 1, 1, 1, 1}, "the edge count -1 is outside 0..6 for 4 vertices"},
       {{4, 0, 0, 1, 1, 1}, "the scenario count 0 is below 1"},

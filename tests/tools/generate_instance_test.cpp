@@ -71,6 +71,44 @@ TEST(GenerateInstanceTool, TakesTheGraphOfAFileAndDrawsItsWeights) {
             "generate-instance: " + graph.substr(0, 21));
 }
 
+TEST(GenerateInstanceTool, WritesTheSparseFamiliesStreamed) {
+  InstanceModel grid;
+  grid.grid = GridShape{30, 40, kGridRow | kGridColumn | kGridDiagonal};
+  InstanceModel road;
+  road.road = true;
+  InstanceModel geometric;
+  geometric.geometricRadius = geometricRadiusForDegree(1200, 6);
+  geometric.weightModel = WeightModel::kClusters;
+  geometric.highMinWeight = 500;
+  geometric.highMaxWeight = 600;
+  const TempDir dir;
+  const std::string file = dir.path() + "/sparse.txt";
+  struct Case {
+    std::string arguments;
+    InstanceShape shape;
+    InstanceModel model;
+  } cases[] = {
+      {"--family grid --rows 30 --columns 40 --neighbours 6 --scenarios 2 --seed 3",
+       {1200, 0, 2, 1, 100, 3},
+       grid},
+      // 2.5 x 1200 / 2 = 1500 edges by default.
+      {"--family road --vertices 1200 --seed 4", {1200, 1500, 1, 1, 100, 4}, road},
+      {"--family geometric --vertices 1200 --average-degree 6 --model clusters --high-min 500 "
+       "--high-max 600 --seed 5",
+       {1200, 0, 1, 1, 100, 5},
+       geometric},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.arguments);
+    const auto result = runCommand(kTool + " " + c.arguments + " --output " + file);
+    ASSERT_EQ(result.status, 0) << result.err;
+    EXPECT_EQ(readTextFile(file), randomInstanceText(c.shape, c.model));
+  }
+  // --radius alone still means the geometric family.
+  EXPECT_EQ(runCommand(kTool + " --vertices 50 --radius 0.2").out,
+            runCommand(kTool + " --family geometric --vertices 50 --radius 0.2").out);
+}
+
 TEST(GenerateInstanceTool, RejectsBadArgumentsWithAMessage) {
   testing::expectCommandCases(
       kTool,
@@ -83,7 +121,28 @@ TEST(GenerateInstanceTool, RejectsBadArgumentsWithAMessage) {
            "Run with --help for more information.\n"},
           {"--vertices 4 --edges x", 2,
            "--edges: \"x\" is not a whole number (decimal digits only)"},
-          {"--vertices 65537 --edges 0", 2, "65537"},
+          {"--vertices 2147483648 --edges 0", 2,
+           "--vertices: \"2147483648\" is out of range 0..2147483647"},
+          {"--family hex --vertices 3", 2,
+           "--family: \"hex\" is not a graph family (uniform, geometric, grid, road)"},
+          {"--family grid --rows 3", 2, "--family grid needs --rows and --columns"},
+          {"--family grid --rows 3 --columns 3 --vertices 9", 2,
+           "--vertices: not used with --family grid"},
+          {"--family grid --rows 65536 --columns 65536", 2,
+           "has 4294967296 vertices, beyond 2147483647 (32-bit vertex numbers)"},
+          {"--family grid --rows 3 --columns 3 --neighbours row,knight", 2,
+           "--neighbours: \"knight\" is not a grid link"},
+          {"--vertices 9 --edges 2 --rows 3", 2, "--rows: used only with --family grid"},
+          {"--family geometric --vertices 10", 2,
+           "--family geometric needs one of --radius and --average-degree"},
+          {"--family geometric --vertices 10 --average-degree 20", 2,
+           "the average degree 20 is outside what a geometric graph of 10 vertices reaches "
+           "with a radius up to 1 (0..8.77433)"},
+          {"--family road --vertices 10 --edges 12", 2, "--edges: not used with --family road"},
+          {"--family road --vertices 10 --average-degree 4", 2,
+           "the road graph's edge count 20 is outside 9..17 for 10 vertices"},
+          {"--family road --vertices 10 --radius 0.1", 2,
+           "--radius: used only with --family geometric"},
           {"--vertices 4 --edges 2 --min-weight -2147483649", 2,
            "--min-weight: \"-2147483649\" is out of range -2147483648..2147483647"},
           {"--vertices 4 --edges 2 --colour red", 2, "not expected: red --colour"},
