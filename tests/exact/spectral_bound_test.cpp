@@ -101,7 +101,10 @@ TEST(SpectralBound, TheRobustBoundCountsTheFixedVertices) {
     std::string text = std::to_string(random.vertexCount + 1) + " " + std::to_string(edgeCount) +
                        " " + std::to_string(random.scenarioCount) + edges;
     for (const auto& row : random.scenarioWeights) {
-      for (const std::int32_t w : row) text += " " + std::to_string(w);
+      for (const std::int32_t w : row) {
+        text += ' ';
+        text += std::to_string(w);
+      }
       text += " 100000";
     }
     const Graph graph = testing::graphFromText(text);
