@@ -120,7 +120,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   require(result.value <= optimum && optimum <= result.bound,
           "value " + std::to_string(result.value) + ", optimum " + std::to_string(optimum) +
               ", bound " + std::to_string(result.bound) + ": the optimum is not bracketed");
-  if (result.status == ExactStatus::kOptimal) {
+  if (result.status == RunStatus::kOptimal) {
     require(result.value == optimum && result.bound == optimum, "an optimal solve is not optimal");
     // A limit that fires during the canonical pass leaves an optimal set that
     // need not be the canonical one, so the pass is checked without limits.
@@ -150,7 +150,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                   ", not " + std::to_string(canonical) + " (bit masks)");
     }
   } else {
-    require(result.status == ExactStatus::kNodeLimit, "a solve without limits did not end optimal");
+    require(result.status == RunStatus::kNodeLimit, "a solve without limits did not end optimal");
   }
   return 0;
 }

@@ -120,12 +120,12 @@ int main(int argc, char** argv) {
             std::optional<robust_mis::ProgressLog> progress;
             if (log) {
               progress.emplace(std::cerr, scenario);
-              exact.observer = [&progress](const robust_mis::ExactProgress& at) {
+              exact.observer = [&progress](const robust_mis::RunProgress& at) {
                 progress->exact(at.seconds, at.nodes, at.best, *at.bound);
               };
             }
             const robust_mis::ExactResult result = robust_mis::solveExact(graph, exact);
-            if (result.status == robust_mis::ExactStatus::kOptimal) {
+            if (result.status == robust_mis::RunStatus::kOptimal) {
               proven.push_back(s);
             } else {
               notProven.push_back(s);

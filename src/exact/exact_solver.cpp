@@ -254,7 +254,7 @@ SearchEnd searchInPhases(const RobustProblem& problem, std::uint64_t seed, doubl
     // timing its own factorisations, and at worst overruns them by the few
     // that its certificate cannot do without.
     end.spectral = spectralRobustBound(problem, limit - watch.seconds(), [&watch] {
-      return watch.fired() && watch.status() == ExactStatus::kInterrupted;
+      return watch.fired() && watch.status() == RunStatus::kInterrupted;
     });
   }
   return end;
@@ -367,19 +367,19 @@ struct ProblemSearch {
 // the incumbent was last improved.
 class SolveReporter {
  public:
-  SolveReporter(const ExactObserver& observer, const RunStop& watch, std::int64_t bound)
+  SolveReporter(const RunObserver& observer, const RunStop& watch, std::int64_t bound)
       : observer_(observer), watch_(watch), bound_(bound) {}
 
   void start(std::int64_t value) {
     best_ = value;
-    tell(ExactProgress::Event::kStart, 0);
+    tell(RunProgress::Event::kStart, 0);
   }
   void improved(std::int64_t value, std::uint64_t nodes, ExactResult& result) {
     if (value <= best_) return;
     best_ = value;
     result.bestSeconds = watch_.seconds();
     result.bestNode = nodes;
-    tell(ExactProgress::Event::kImprovement, nodes);
+    tell(RunProgress::Event::kImprovement, nodes);
   }
   // No set left is worth more than `bound` or the best so far.
   void tighten(std::int64_t bound) { bound_ = std::min(bound_, std::max(best_, bound)); }
@@ -388,16 +388,16 @@ class SolveReporter {
     if (!observer_) return;
     const auto now = std::chrono::steady_clock::now();
     if (now - last_ < std::chrono::milliseconds(250)) return;
-    tell(ExactProgress::Event::kTick, nodes);
+    tell(RunProgress::Event::kTick, nodes);
   }
   void end(const ExactResult& result) {
     best_ = result.value;
     bound_ = std::min(bound_, result.bound);
-    tell(ExactProgress::Event::kEnd, result.nodes);
+    tell(RunProgress::Event::kEnd, result.nodes);
   }
 
  private:
-  void tell(ExactProgress::Event event, std::uint64_t nodes) {
+  void tell(RunProgress::Event event, std::uint64_t nodes) {
     if (!observer_) return;
     last_ = std::chrono::steady_clock::now();
     RunProgress progress;
@@ -409,7 +409,7 @@ class SolveReporter {
     observer_(progress);
   }
 
-  const ExactObserver& observer_;
+  const RunObserver& observer_;
   const RunStop& watch_;
   std::int64_t best_ = 0;
   std::int64_t bound_;
@@ -570,9 +570,9 @@ ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
   // 5. How it ended, and the bound.
   // A search cut short by the share kept for the eigenvalue bound ended, in
   // effect, at the time limit.
-  result.status = end.outcome.complete   ? ExactStatus::kOptimal
+  result.status = end.outcome.complete   ? RunStatus::kOptimal
                   : watch.fired(nodes()) ? watch.status()
-                                         : ExactStatus::kTimeLimit;
+                                         : RunStatus::kTimeLimit;
   searching = false;
   result.bound = incumbent.value;
   result.spectralBound = end.spectral;
@@ -583,7 +583,7 @@ ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
   }
 
   // 6. The canonical one among the optimal sets.
-  if (result.status == ExactStatus::kOptimal && options.canonicalTies) {
+  if (result.status == RunStatus::kOptimal && options.canonicalTies) {
     incumbent.set = canonicalSet(problem, whole->weightings, whole->search, watch, incumbent.set,
                                  incumbent.value);
   }

@@ -6,25 +6,15 @@
 #include <optional>
 #include <vector>
 
-#include "exact/exact_status.h"
 #include "model/graph.h"
 #include "model/run_clock.h"
 #include "model/run_progress.h"
+#include "model/run_status.h"
 
 namespace robust_mis {
 
 // The most threads a solve may use (ExactOptions::threads).
 inline constexpr std::int32_t kMostExactThreads = 64;
-
-// What a solve tells its observer as it goes (RunProgress: nodes, best and
-// bound). The bound: the sum bound at first, then the root's clique-cover
-// bounds (of the whole and of the reduced instance), then, at each tick of the
-// branch and bound, the largest bound of the parts it has left open; the
-// result's at the end. It never rises. Ticks come at checks of the stop (every
-// 1024 nodes, every local search round).
-using ExactProgress = RunProgress;
-
-using ExactObserver = RunObserver;
 
 struct ExactOptions {
   // Wall-clock limit for the whole solve, set-up and local search included; 0
@@ -77,10 +67,16 @@ struct ExactOptions {
   // on every run. The bound told while the search runs is that of the
   // last round's end, and the closing bound at a time limit is refined less.
   std::int32_t threads = 1;
+  // What a solve tells its observer as it goes (RunProgress: nodes, best and
+  // bound). The bound: the sum bound at first, then the root's clique-cover
+  // bounds (of the whole and of the reduced instance), then, at each tick of the
+  // branch and bound, the largest bound of the parts it has left open; the
+  // result's at the end. It never rises. Ticks come at checks of the stop (every
+  // 1024 nodes, every local search round).
   // Called at the start, on every improvement of the incumbent, now and then
   // while the solve runs, and at the end. It only watches: the solve is the
   // same with or without it.
-  ExactObserver observer;
+  RunObserver observer;
 };
 
 struct ExactResult {
@@ -107,7 +103,7 @@ struct ExactResult {
   // computed: only under a time limit whose search did not finish before its
   // last quarter. The sum bound and the covers need not lie above it.
   std::optional<std::int64_t> spectralBound;
-  ExactStatus status = ExactStatus::kOptimal;
+  RunStatus status = RunStatus::kOptimal;
   // Branch-and-bound nodes visited (canonical tie-breaking included).
   std::uint64_t nodes = 0;
   // Wall-clock seconds of the whole solve.

@@ -7,12 +7,6 @@
 
 namespace robust_mis {
 
-// Why a heuristic method's run ended: kComplete (its own budget of
-// generations or iterations was spent), kTimeLimit, kInterrupted (the stop
-// flag, also when the time limit fired as well) or kStagnation, of the run's
-// one status type (runStatusName names them).
-using MethodStatus = RunStatus;
-
 // What a run of the tabu or the memetic method gives back.
 struct MethodResult {
   // The best set met (original vertex numbers, increasing) and its robust
@@ -28,7 +22,11 @@ struct MethodResult {
   std::int64_t bestGeneration = 0;
   double bestSeconds = 0;
   double seconds = 0;  // the whole run
-  MethodStatus status = MethodStatus::kComplete;
+  // Why a heuristic method's run ended: kComplete (its own budget of
+  // generations or iterations was spent), kTimeLimit, kInterrupted (the stop
+  // flag, also when the time limit fired as well) or kStagnation, of the run's
+  // one status type (runStatusName names them).
+  RunStatus status = RunStatus::kComplete;
 };
 
 }  // namespace robust_mis

@@ -26,7 +26,7 @@ MethodRun::MethodRun(const MethodLimits& limits)
                                     : RunStop(runLimits(limits))),
       lastEvent_(stop_.seconds()) {}
 
-void MethodRun::tell(SearchProgress::Event event, double seconds, std::int64_t generation) {
+void MethodRun::tell(RunProgress::Event event, double seconds, std::int64_t generation) {
   lastEvent_ = seconds;
   RunProgress progress;
   progress.event = event;
@@ -42,7 +42,7 @@ void MethodRun::begin(Solution initial) {
   std::sort(best_.vertices.begin(), best_.vertices.end());
   bestGeneration_ = 0;
   bestSeconds_ = stop_.seconds();
-  if (limits_.observer) tell(SearchProgress::Event::kStart, bestSeconds_, 0);
+  if (limits_.observer) tell(RunProgress::Event::kStart, bestSeconds_, 0);
 }
 
 bool MethodRun::offer(const VertexList& set, std::int32_t value, std::int64_t generation) {
@@ -51,7 +51,7 @@ bool MethodRun::offer(const VertexList& set, std::int32_t value, std::int64_t ge
   std::sort(best_.vertices.begin(), best_.vertices.end());
   bestGeneration_ = generation;
   bestSeconds_ = stop_.seconds();
-  if (limits_.observer) tell(SearchProgress::Event::kImprovement, bestSeconds_, generation);
+  if (limits_.observer) tell(RunProgress::Event::kImprovement, bestSeconds_, generation);
   return true;
 }
 
@@ -59,7 +59,7 @@ bool MethodRun::endsAfter(std::int64_t generation) {
   if (stop_.stagnated(generation, bestGeneration_) || stop_.fired()) return true;
   if (limits_.observer) {
     const double now = stop_.seconds();
-    if (now - lastEvent_ >= kTickSeconds) tell(SearchProgress::Event::kTick, now, generation);
+    if (now - lastEvent_ >= kTickSeconds) tell(RunProgress::Event::kTick, now, generation);
   }
   return false;
 }
@@ -73,7 +73,7 @@ MethodResult MethodRun::finish(std::int64_t generations) {
   result.bestSeconds = bestSeconds_;
   result.seconds = stop_.seconds();
   result.status = stop_.status() == RunStatus::kRunning ? RunStatus::kComplete : stop_.status();
-  if (limits_.observer) tell(SearchProgress::Event::kEnd, result.seconds, generations);
+  if (limits_.observer) tell(RunProgress::Event::kEnd, result.seconds, generations);
   return result;
 }
 

@@ -26,10 +26,10 @@ struct MethodLimits {
   // The run ends once this many generations (or iterations) have passed since
   // the one in which the best last improved; 0 for never.
   std::int64_t stagnation = 0;
-  // Told as the evolutionary search tells it (SearchProgress): at the start,
+  // Told as the evolutionary search tells it (RunProgress): at the start,
   // at every improvement of the best, at least every quarter of a second while
   // the run asks whether it ends, and at the end. It only watches.
-  SearchObserver observer;
+  RunObserver observer;
 };
 
 // The bookkeeping every method's run shares: the run's stop (RunStop), the
@@ -72,7 +72,7 @@ class MethodRun {
   std::int64_t evaluations() const { return evaluations_; }
 
  private:
-  void tell(SearchProgress::Event event, double seconds, std::int64_t generation);
+  void tell(RunProgress::Event event, double seconds, std::int64_t generation);
 
   const MethodLimits& limits_;
   RunStop stop_;

@@ -126,7 +126,7 @@ Solution runSearch(const Graph& graph, const SearchOptions& options, SearchStats
 
   // The observer's view of the run, in seconds on the run's clock.
   double lastEvent = stop.seconds();
-  const auto tell = [&](SearchProgress::Event event, double now, std::int64_t generation) {
+  const auto tell = [&](RunProgress::Event event, double now, std::int64_t generation) {
     lastEvent = now;
     RunProgress progress;
     progress.event = event;
@@ -142,17 +142,17 @@ Solution runSearch(const Graph& graph, const SearchOptions& options, SearchStats
     counts.bestGeneration = counts.generations + 1;
     counts.bestSeconds = stop.seconds();
     if (options.observer) {
-      tell(SearchProgress::Event::kImprovement, counts.bestSeconds, counts.bestGeneration);
+      tell(RunProgress::Event::kImprovement, counts.bestSeconds, counts.bestGeneration);
     }
   };
   counts.bestSeconds = stop.seconds();
-  if (options.observer) tell(SearchProgress::Event::kStart, stop.seconds(), 0);
+  if (options.observer) tell(RunProgress::Event::kStart, stop.seconds(), 0);
 
   // A preparation cut short ends the run before the first generation.
   if (!running()) {
     counts.status = stop.status();
     counts.seconds = stop.seconds();
-    if (options.observer) tell(SearchProgress::Event::kEnd, counts.seconds, 0);
+    if (options.observer) tell(RunProgress::Event::kEnd, counts.seconds, 0);
     return best;
   }
 
@@ -209,13 +209,12 @@ Solution runSearch(const Graph& graph, const SearchOptions& options, SearchStats
     if (stop.stagnated(counts.generations, counts.bestGeneration) || stop.fired()) break;
     if (options.observer) {
       const double now = stop.seconds();
-      if (now - lastEvent >= kTickSeconds)
-        tell(SearchProgress::Event::kTick, now, counts.generations);
+      if (now - lastEvent >= kTickSeconds) tell(RunProgress::Event::kTick, now, counts.generations);
     }
   }
   counts.status = running() ? RunStatus::kComplete : stop.status();
   counts.seconds = stop.seconds();
-  if (options.observer) tell(SearchProgress::Event::kEnd, counts.seconds, counts.generations);
+  if (options.observer) tell(RunProgress::Event::kEnd, counts.seconds, counts.generations);
   return best;
 }
 

@@ -29,12 +29,6 @@ struct SearchProfile {
   double mutationSeconds = 0;  // the mutation's own work, without its repair
 };
 
-// What a run tells its observer as it goes (RunProgress: generations,
-// evaluations and best; no nodes, no bound).
-using SearchProgress = RunProgress;
-
-using SearchObserver = RunObserver;
-
 struct SearchOptions {
   // The run ends when the counter (one per generation, one more per mutation)
   // reaches this. The first generation always runs, unless a stop ends the
@@ -62,10 +56,12 @@ struct SearchOptions {
   // asked after the budget, before the stop flag and the time limit. 0, the
   // default, never ends a run.
   std::int64_t stagnation = 0;
+  // What a run tells its observer as it goes (RunProgress: generations,
+  // evaluations and best; no nodes, no bound).
   // Called at the start, on every improvement of the best, at least every
   // quarter of a second between generations, and at the end. It only
   // watches: the run and its draws are the same with or without it.
-  SearchObserver observer;
+  RunObserver observer;
 };
 
 struct SearchStats {

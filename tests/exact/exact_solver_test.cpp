@@ -55,7 +55,7 @@ std::string describe(const RandomCase& c, std::uint64_t seed) {
 
 void expectProvenOptimal(const Graph& graph, const ExactResult& result,
                          const std::vector<std::int32_t>& scenarios, std::int64_t optimum) {
-  EXPECT_EQ(result.status, ExactStatus::kOptimal);
+  EXPECT_EQ(result.status, RunStatus::kOptimal);
   EXPECT_EQ(result.value, optimum);
   EXPECT_EQ(result.bound, optimum);
   EXPECT_TRUE(isIndependentSet(graph, result.vertices));
@@ -148,7 +148,7 @@ TEST(ExactSolver, SmallGraphsWithKnownAnswers) {
     ExactOptions options;
     options.canonicalTies = true;
     const ExactResult result = solveExact(graph, options);
-    EXPECT_EQ(result.status, ExactStatus::kOptimal);
+    EXPECT_EQ(result.status, RunStatus::kOptimal);
     EXPECT_EQ(result.value, c.value);
     EXPECT_EQ(result.bound, c.value);
     EXPECT_EQ(result.vertices, c.canonical);
@@ -187,7 +187,7 @@ TEST(ExactSolver, StopsAtTheLimitsWithAValidSetAndABound) {
       ExactOptions options = c.options;
       options.threads = threads;
       const ExactResult result = solveExact(graph, options);
-      EXPECT_STREQ(exactStatusName(result.status), c.status);
+      EXPECT_STREQ(runStatusName(result.status), c.status);
       EXPECT_TRUE(isIndependentSet(graph, result.vertices));
       EXPECT_EQ(robustValueOf(graph, result.vertices, scenarios), result.value);
       EXPECT_GT(result.bound, result.value);
@@ -206,7 +206,7 @@ TEST(ExactSolver, AShortTimeLimitEndsWithTheIncumbentAndABoundAboveTheOptimum) {
     ExactOptions options = limited(0.3, nullptr, 0);
     options.threads = threads;
     const ExactResult result = solveExact(graph, options);
-    EXPECT_EQ(result.status, ExactStatus::kTimeLimit);
+    EXPECT_EQ(result.status, RunStatus::kTimeLimit);
     EXPECT_TRUE(isIndependentSet(graph, result.vertices));
     EXPECT_EQ(robustValueOf(graph, result.vertices, allScenarios(graph)), result.value);
     EXPECT_LE(result.value, 2071);
@@ -220,7 +220,7 @@ TEST(ExactSolver, TheEigenvalueBoundOfATimeLimitIsReportedAndCoversTheOptimum) {
   // at most it.
   const Graph graph = graphFromText(randomInstanceText({200, 2000, 5, 1, 100, 1}));
   const ExactResult result = solveExact(graph, limited(1.0, nullptr, 0));
-  EXPECT_EQ(result.status, ExactStatus::kTimeLimit);
+  EXPECT_EQ(result.status, RunStatus::kTimeLimit);
   ASSERT_TRUE(result.spectralBound.has_value());
   EXPECT_GE(*result.spectralBound, 2071);
   EXPECT_LE(result.bound, *result.spectralBound);
@@ -238,7 +238,7 @@ TEST(ExactSolver, BoundAtANodeLimitIsNeverBelowTheOptimum) {
     options.localSearchRounds = 0;
     options.threads = threads;
     const ExactResult full = solveExact(graph, options);
-    ASSERT_EQ(full.status, ExactStatus::kOptimal);
+    ASSERT_EQ(full.status, RunStatus::kOptimal);
     ASSERT_GT(full.nodes, 10000u);
     EXPECT_LE(full.rootBound, full.sumBound);
     EXPECT_GE(full.rootBound, full.value);
@@ -251,11 +251,9 @@ TEST(ExactSolver, BoundAtANodeLimitIsNeverBelowTheOptimum) {
       // The bound told as the search goes never rises and never falls below
       // the optimum; the last one told is the result's.
       std::vector<std::int64_t> told;
-      options.observer = [&told](const ExactProgress& progress) {
-        told.push_back(*progress.bound);
-      };
+      options.observer = [&told](const RunProgress& progress) { told.push_back(*progress.bound); };
       const ExactResult cut = solveExact(graph, options);
-      EXPECT_EQ(cut.status, ExactStatus::kNodeLimit);
+      EXPECT_EQ(cut.status, RunStatus::kNodeLimit);
       EXPECT_LE(cut.value, full.value);
       EXPECT_GE(cut.bound, full.value);
       EXPECT_EQ(cut.sumBound, full.sumBound);
@@ -297,7 +295,7 @@ TEST(ExactSolver, StartListsAreCheckedAndUsed) {
   // Stopped at once, the solve still reports the best start list.
   const Graph graph = mediumGraph();
   const ExactResult full = solveExact(graph);
-  ASSERT_EQ(full.status, ExactStatus::kOptimal);
+  ASSERT_EQ(full.status, RunStatus::kOptimal);
   ExactOptions stopped = limited(1e-9, nullptr, 0);
   stopped.startLists = {full.vertices};
   stopped.localSearchRounds = 0;
@@ -336,14 +334,11 @@ TEST(ExactSolver, AStopBeforeTheSetUpEndsWithTheFirstStartListAndTheSumBound) {
     ExactOptions options = c.options;
     options.startLists = c.startLists;
     options.scenarios = c.scenarios;
-    std::vector<ExactProgress::Event> events;
-    options.observer = [&events](const ExactProgress& progress) {
-      events.push_back(progress.event);
-    };
+    std::vector<RunProgress::Event> events;
+    options.observer = [&events](const RunProgress& progress) { events.push_back(progress.event); };
     const auto scenarios = c.scenarios.empty() ? allScenarios(graph) : c.scenarios;
     const ExactResult result = solveExact(graph, options);
-    EXPECT_EQ(result.status,
-              c.options.stopFlag ? ExactStatus::kInterrupted : ExactStatus::kTimeLimit);
+    EXPECT_EQ(result.status, c.options.stopFlag ? RunStatus::kInterrupted : RunStatus::kTimeLimit);
     EXPECT_EQ(result.vertices, c.expected);
     EXPECT_EQ(result.value, robustValueOf(graph, c.expected, scenarios));
     std::int64_t sumBound = std::numeric_limits<std::int64_t>::max();
@@ -352,8 +347,8 @@ TEST(ExactSolver, AStopBeforeTheSetUpEndsWithTheFirstStartListAndTheSumBound) {
     EXPECT_EQ(result.bound, std::max(result.value, sumBound));
     EXPECT_GE(result.bound, bruteForce(graph, scenarios).optimum);
     EXPECT_EQ(result.nodes, 0u);
-    EXPECT_EQ(events, (std::vector<ExactProgress::Event>{ExactProgress::Event::kStart,
-                                                         ExactProgress::Event::kEnd}));
+    EXPECT_EQ(events, (std::vector<RunProgress::Event>{RunProgress::Event::kStart,
+                                                       RunProgress::Event::kEnd}));
   }
 }
 
@@ -370,13 +365,13 @@ TEST(ExactSolver, AStopAtTheFirstIncumbentEndsWithItAndTheCliquePartitionBound) 
     std::int64_t first = -1;
     ExactOptions options;
     options.stopFlag = &stop;
-    options.observer = [&](const ExactProgress& progress) {
-      if (progress.event != ExactProgress::Event::kStart) return;
+    options.observer = [&](const RunProgress& progress) {
+      if (progress.event != RunProgress::Event::kStart) return;
       first = progress.best;
       stop = true;
     };
     const ExactResult result = solveExact(graph, options);
-    EXPECT_EQ(result.status, ExactStatus::kInterrupted);
+    EXPECT_EQ(result.status, RunStatus::kInterrupted);
     EXPECT_EQ(result.value, first);
     EXPECT_TRUE(isIndependentSet(graph, result.vertices));
     EXPECT_EQ(robustValueOf(graph, result.vertices, scenarios), result.value);
@@ -433,9 +428,9 @@ TEST(ExactSolver, BoundFieldsKeepTheirOrderWhereverTheClockStopsTheSolve) {
       EXPECT_LE(result.bound, result.reducedBound);
       EXPECT_LE(result.reducedBound, result.rootBound);
       EXPECT_LE(result.rootBound, result.sumBound);
-      optimal = result.status == ExactStatus::kOptimal;
+      optimal = result.status == RunStatus::kOptimal;
       if (!optimal) {
-        EXPECT_EQ(result.status, ExactStatus::kTimeLimit);
+        EXPECT_EQ(result.status, RunStatus::kTimeLimit);
       }
       beforeTheRoot = beforeTheRoot || (!optimal && result.rootBound == sumBound);
       atTheRoot = atTheRoot || (!optimal && result.nodes == 0 && result.rootBound < sumBound);
@@ -472,7 +467,7 @@ TEST(ExactSolver, SeveralThreadsGiveTheSameResultOnEveryRun) {
     options.threads = 2;
     const ExactResult first = solveExact(graph, options);
     const ExactResult second = solveExact(graph, options);
-    EXPECT_EQ(first.status, nodeLimit == 0 ? ExactStatus::kOptimal : ExactStatus::kNodeLimit);
+    EXPECT_EQ(first.status, nodeLimit == 0 ? RunStatus::kOptimal : RunStatus::kNodeLimit);
     EXPECT_EQ(first.vertices, second.vertices);
     EXPECT_EQ(first.bound, second.bound);
     EXPECT_EQ(first.nodes, second.nodes);

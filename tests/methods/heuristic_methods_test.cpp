@@ -84,7 +84,7 @@ TEST(HeuristicMethods, ReachTheOptimumOfSmallGraphsWithValidSetsAndRepeatForASee
       const MethodResult first = method.run(graph, 400, {}, 7);
       expectValidBest(graph, first);
       EXPECT_EQ(first.best.value, testing::bruteForce(graph, testing::allScenarios(graph)).optimum);
-      EXPECT_EQ(first.status, MethodStatus::kComplete);
+      EXPECT_EQ(first.status, RunStatus::kComplete);
       EXPECT_EQ(first.generations, 400);
       EXPECT_LE(first.bestGeneration, first.generations);
 
@@ -100,21 +100,21 @@ TEST(HeuristicMethods, AreTheSameWithAnObserverWhichSeesEveryImprovement) {
   const Graph graph = testing::graphFromText(randomInstanceText({60, 600, 4, 1, 100, 11}));
   for (const Method& method : methods()) {
     SCOPED_TRACE(method.name);
-    std::vector<SearchProgress> seen;
+    std::vector<RunProgress> seen;
     MethodLimits watched;
-    watched.observer = [&seen](const SearchProgress& progress) {
-      if (progress.event != SearchProgress::Event::kTick) seen.push_back(progress);
+    watched.observer = [&seen](const RunProgress& progress) {
+      if (progress.event != RunProgress::Event::kTick) seen.push_back(progress);
     };
     const MethodResult result = method.run(graph, 2000, watched, 5);
     EXPECT_EQ(method.run(graph, 2000, {}, 5).best.vertices, result.best.vertices);
 
     ASSERT_GE(seen.size(), 2u);
-    EXPECT_EQ(seen.front().event, SearchProgress::Event::kStart);
-    EXPECT_EQ(seen.back().event, SearchProgress::Event::kEnd);
+    EXPECT_EQ(seen.front().event, RunProgress::Event::kStart);
+    EXPECT_EQ(seen.back().event, RunProgress::Event::kEnd);
     EXPECT_EQ(seen.back().best, result.best.value);
     EXPECT_EQ(seen.back().generations, result.generations);
     for (std::size_t i = 1; i + 1 < seen.size(); ++i) {
-      EXPECT_EQ(seen[i].event, SearchProgress::Event::kImprovement);
+      EXPECT_EQ(seen[i].event, RunProgress::Event::kImprovement);
       EXPECT_GT(seen[i].best, seen[i - 1].best);
       EXPECT_GE(seen[i].generations, seen[i - 1].generations);
     }
@@ -135,7 +135,7 @@ TEST(HeuristicMethods, StagnationEndsTheRunThatManyGenerationsAfterTheLastImprov
         MethodLimits limits;
         limits.stagnation = stagnation;
         const MethodResult result = method.run(graph, 100000, limits, 3);
-        EXPECT_EQ(result.status, MethodStatus::kStagnation);
+        EXPECT_EQ(result.status, RunStatus::kStagnation);
         EXPECT_EQ(result.generations, result.bestGeneration + stagnation);
         expectValidBest(graph, result);
       }
@@ -160,7 +160,7 @@ TEST(HeuristicMethods, AStopBeforeTheRunEndsItInItsSetUpWithAValidSet) {
         limits.clock = &late;
       }
       const MethodResult result = method.run(graph, 100000, limits, 1);
-      EXPECT_EQ(result.status, interrupted ? MethodStatus::kInterrupted : MethodStatus::kTimeLimit);
+      EXPECT_EQ(result.status, interrupted ? RunStatus::kInterrupted : RunStatus::kTimeLimit);
       EXPECT_EQ(result.generations, 0);
       expectValidBest(graph, result);
     }

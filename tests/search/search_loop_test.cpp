@@ -204,8 +204,8 @@ TEST(RunSearch, StopFlagEndsTheRunAfterAGeneration) {
   seedRandomDraw(1);
   SearchOptions options;
   options.stopFlag = &stop;
-  options.observer = [&stop](const SearchProgress& progress) {
-    if (progress.event == SearchProgress::Event::kStart) stop = true;
+  options.observer = [&stop](const RunProgress& progress) {
+    if (progress.event == RunProgress::Event::kStart) stop = true;
   };
   SearchStats stats;
   const Solution best = runSearch(graph, options, &stats);
@@ -221,8 +221,8 @@ TEST(RunSearch, TimeLimitStopsBetweenGenerations) {
   seedRandomDraw(1);
   SearchOptions options;
   options.timeLimitSeconds = 0.5;
-  options.observer = [](const SearchProgress& progress) {
-    if (progress.event == SearchProgress::Event::kStart) {
+  options.observer = [](const RunProgress& progress) {
+    if (progress.event == RunProgress::Event::kStart) {
       std::this_thread::sleep_for(std::chrono::milliseconds(600));
     }
   };
@@ -262,10 +262,8 @@ TEST(RunSearch, AStopBeforeThePreparationEndsTheRunWithTheFirstMember) {
     options.stopFlag = c.flag;
     options.timeLimitSeconds = c.seconds;
     options.fill = c.fill;
-    std::vector<SearchProgress::Event> events;
-    options.observer = [&events](const SearchProgress& progress) {
-      events.push_back(progress.event);
-    };
+    std::vector<RunProgress::Event> events;
+    options.observer = [&events](const RunProgress& progress) { events.push_back(progress.event); };
     SearchStats stats;
     seedRandomDraw(1);
     const Solution best = runSearch(graph, options, &stats);
@@ -275,8 +273,8 @@ TEST(RunSearch, AStopBeforeThePreparationEndsTheRunWithTheFirstMember) {
     EXPECT_EQ(stats.generations, 0);
     EXPECT_EQ(stats.evaluations, 1);
     EXPECT_EQ(stats.status, c.flag != nullptr ? RunStatus::kInterrupted : RunStatus::kTimeLimit);
-    EXPECT_EQ(events, (std::vector<SearchProgress::Event>{SearchProgress::Event::kStart,
-                                                          SearchProgress::Event::kEnd}));
+    EXPECT_EQ(events, (std::vector<RunProgress::Event>{RunProgress::Event::kStart,
+                                                       RunProgress::Event::kEnd}));
   }
 }
 
