@@ -36,7 +36,7 @@ test: build campaign-deps
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 bench: deps
-	@scripts/ensure-packages.sh hyperfine
+	@scripts/ensure-packages.sh hyperfine time
 	@cmake -S . -B $(BUILD_DIR)-bench -DCMAKE_BUILD_TYPE=Release -DROBUST_MIS_BENCH=ON -DROBUST_MIS_TESTS=OFF >/dev/null
 	@cmake --build $(BUILD_DIR)-bench -j $(JOBS)
 
