@@ -108,19 +108,10 @@ def wide_columns(wide: WideTable, prefix_heading: bool) -> list[Column]:
         Column("reference", "reference", "value"),
         Column("reference_kind", "kind", "text"),
     ]
-    for config in wide.configs:
-        for name in WIDE_BLOCK:
-            heading, kind = WIDE_HEADINGS[name]
-            columns.append(
-                Column(
-                    f"{config}:{name}",
-                    f"{config} {heading}" if prefix_heading else heading,
-                    kind,
-                    name,
-                )
-            )
-    for config in wide.exact:
-        for name in EXACT_BLOCK:
+    blocks = [(config, WIDE_BLOCK) for config in wide.configs]
+    blocks += [(config, EXACT_BLOCK) for config in wide.exact]
+    for config, block in blocks:
+        for name in block:
             heading, kind = WIDE_HEADINGS[name]
             columns.append(
                 Column(
