@@ -211,8 +211,9 @@ LIMITS = [
     # (time_limit in the campaign file, --grace, the program's --time-limit, the record's time_limit)
     ("1e-9", "10", "0.000000001", 1e-9),
     ("0", "10", "0.0", None),
-    ("1e16", "10", "10000000000000000", 1e16),
-    ("1000000000", "inf", "1000000000.0", 1e9),
+    # the program runs a limit of 10^9 s or more as none, and records it as none
+    ("1e16", "10", "10000000000000000", None),
+    ("1000000000", "inf", "1000000000.0", None),
     ("inf", "inf", "0.0", None),
 ]
 ECHO = """#!/bin/sh
