@@ -196,7 +196,7 @@ def write_tex(wide: WideTable, path: Path) -> None:
     columns = wide_columns(wide, prefix_heading=False)
     bold = best_cells(wide)
     rows = cells(wide.frame, columns)
-    spec = "l" + "r" * 4 + "l" + "r" * (len(columns) - 6)
+    alignment = "l" + "r" * 4 + "l" + "r" * (len(columns) - 6)
     groups = [r" \multicolumn{6}{c}{}"]
     rules = []
     start = 7
@@ -223,7 +223,7 @@ def write_tex(wide: WideTable, path: Path) -> None:
     ]
     lines = [
         "% Written by robust-mis-campaign report; needs \\usepackage{booktabs}. Bold: the best per row.",
-        f"\\begin{{tabular}}{{{spec}}}",
+        f"\\begin{{tabular}}{{{alignment}}}",
         r"\toprule",
         " & ".join(groups) + r" \\",
         " ".join(rules),
