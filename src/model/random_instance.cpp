@@ -282,6 +282,17 @@ class BlockWriter {
   std::string text_;
 };
 
+// Draws the weights once without writing them, so that a sum beyond the
+// limit is refused before the output is opened; the draws are a copy.
+void checkWeightsBeforeWriting(const InstanceShape& shape, const InstanceModel& model,
+                               SplitMix64 dryRun) {
+  struct Nothing {
+    void weight(std::int64_t) {}
+    void endRow() {}
+  } nothing;
+  checkWeightSum(drawWeights(shape, model, shape.vertexCount, dryRun, nothing));
+}
+
 }  // namespace
 
 std::vector<std::vector<std::int32_t>> randomWeights(const InstanceShape& shape,
@@ -349,12 +360,7 @@ RandomInstance::RandomInstance(const InstanceShape& shape, const InstanceModel& 
     graph_ = randomEdges(shape, model, weightDraws_);
     edgeCount_ = shape.edgeCount;
   }
-  struct Nothing {
-    void weight(std::int64_t) {}
-    void endRow() {}
-  } nothing;
-  SplitMix64 dryRun = weightDraws_;
-  checkWeightSum(drawWeights(shape, model, shape.vertexCount, dryRun, nothing));
+  checkWeightsBeforeWriting(shape, model, weightDraws_);
 }
 
 RandomInstance::RandomInstance(const InstanceShape& shape, const InstanceModel& model,
@@ -365,12 +371,7 @@ RandomInstance::RandomInstance(const InstanceShape& shape, const InstanceModel& 
   checkInstanceShape(checked, model);
   edgeCount_ = static_cast<std::int64_t>(edges.size());
   graph_ = std::move(edges);
-  struct Nothing {
-    void weight(std::int64_t) {}
-    void endRow() {}
-  } nothing;
-  SplitMix64 dryRun = weightDraws_;
-  checkWeightSum(drawWeights(shape, model, shape.vertexCount, dryRun, nothing));
+  checkWeightsBeforeWriting(shape, model, weightDraws_);
 }
 
 void RandomInstance::write(std::ostream& out) const {
