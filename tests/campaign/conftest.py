@@ -43,6 +43,13 @@ def build_companion() -> Path:
     return build_file("ROBUST_MIS_BUILD_COMPANION", "tools/build-companion")
 
 
+def executable(path: Path, text: str) -> Path:
+    """A script at `path` holding `text`, made executable (a wrapper standing in for the program)."""
+    path.write_text(text)
+    path.chmod(0o755)
+    return path
+
+
 def run_tool(
     *args: str | os.PathLike[str],
     env: dict[str, str] | None = None,

@@ -11,7 +11,7 @@ from pathlib import Path
 
 import pytest
 
-from conftest import REPO, make_instance, run_tool
+from conftest import REPO, executable, make_instance, run_tool
 
 CAMPAIGN = """name = "keys"
 seeds = [1, 2]
@@ -195,9 +195,9 @@ print(json.dumps(record))
 def test_a_record_that_does_not_verify_is_a_failed_run_with_the_reason(
     small: Path, program: Path, tmp_path: Path, change: str, reason: str
 ) -> None:
-    forger = tmp_path / "forger"
-    forger.write_text(FORGER.format(program=str(program), change=change))
-    forger.chmod(0o755)
+    forger = executable(
+        tmp_path / "forger", FORGER.format(program=str(program), change=change)
+    )
     out = tmp_path / "out"
     result = run_tool("run", small, "--out", out, "--program", forger)
     assert result.returncode == 0, result.stderr
@@ -240,9 +240,7 @@ def test_any_time_limit_runs_written_without_an_exponent(
     recorded: float | None,
 ) -> None:
     log = tmp_path / "limits.txt"
-    echo = tmp_path / "echo"
-    echo.write_text(ECHO.format(log=log, program=program))
-    echo.chmod(0o755)
+    echo = executable(tmp_path / "echo", ECHO.format(log=log, program=program))
     small.write_text(CAMPAIGN.replace("time_limit = 10", f"time_limit = {limit}"))
     out = tmp_path / "out"
     result = run_tool("run", small, "--out", out, "--program", echo, "--grace", grace)
@@ -267,9 +265,7 @@ exit 1
 def test_a_failed_run_keeps_its_standard_error_and_the_first_line_as_the_reason(
     small: Path, tmp_path: Path, size: int, kept: int | None
 ) -> None:
-    noisy = tmp_path / "noisy"
-    noisy.write_text(NOISY.format(size=size))
-    noisy.chmod(0o755)
+    noisy = executable(tmp_path / "noisy", NOISY.format(size=size))
     out = tmp_path / "out"
     result = run_tool("run", small, "--out", out, "--program", noisy)
     assert result.returncode == 0, result.stderr

@@ -16,7 +16,7 @@ from pathlib import Path
 
 import pytest
 
-from conftest import TOOL, marked_env, marked_processes, run_tool
+from conftest import TOOL, executable, marked_env, marked_processes, run_tool
 from robust_mis_campaign.run_lock import Holder, end_leftovers
 
 
@@ -224,9 +224,7 @@ exec {program} "$@"
 def test_sigkill_to_the_tool_then_a_resume_ends_its_leftovers(
     demo: Path, program: Path, tmp_path: Path
 ) -> None:
-    slow = tmp_path / "slow"
-    slow.write_text(SLOW.format(program=program))
-    slow.chmod(0o755)
+    slow = executable(tmp_path / "slow", SLOW.format(program=program))
     out = tmp_path / "out"
     marker = uuid.uuid4().hex
     env = dict(marked_env(marker), TMPDIR=str(tmp_path))
@@ -337,9 +335,7 @@ exec {program} "$@"
 def test_a_run_that_crashes_hangs_or_fails_is_a_failed_record(
     demo: Path, program: Path, tmp_path: Path
 ) -> None:
-    faulty = tmp_path / "faulty"
-    faulty.write_text(FAULTY.format(program=program))
-    faulty.chmod(0o755)
+    faulty = executable(tmp_path / "faulty", FAULTY.format(program=program))
     text = (
         demo.read_text()
         .replace('"inst/g*.txt"', '"inst/g1.txt"')

@@ -8,7 +8,7 @@ import signal
 import subprocess
 import time
 
-from conftest import TOOL, make_instance, run_tool
+from conftest import TOOL, executable, make_instance, run_tool
 from daemons import slurm_cluster
 from robust_mis_campaign.run_lock import Holder
 from test_local_run import records, values
@@ -113,9 +113,7 @@ def test_a_slurm_array_gives_the_local_values(
 
         # SIGKILL to the tool while its job runs: the job runs on, and the next run cancels it
         # (its tasks would record the same runs again) before it merges and runs the rest
-        slow = tmp_path / "slow"
-        slow.write_text(SLOW.format(program=program))
-        slow.chmod(0o755)
+        slow = executable(tmp_path / "slow", SLOW.format(program=program))
         killed = tmp_path / "killed"
         command = [
             TOOL,

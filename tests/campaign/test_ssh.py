@@ -10,7 +10,7 @@ from pathlib import Path
 
 import pytest
 
-from conftest import TOOL, run_tool
+from conftest import TOOL, executable, run_tool
 from daemons import ssh_server
 from test_local_run import our_processes, records, values
 
@@ -81,9 +81,7 @@ exec {program} "$@"
 def test_sigkill_to_the_tool_then_a_resume_ends_the_hosts_runs(
     demo: Path, program: Path, tmp_path: Path
 ) -> None:
-    slow = tmp_path / "slow"
-    slow.write_text(SLOW.format(program=program))
-    slow.chmod(0o755)
+    slow = executable(tmp_path / "slow", SLOW.format(program=program))
     demo.write_text(
         demo.read_text()
         .replace("[1, 2, 3, 4, 5]", "[1, 2, 3]")
