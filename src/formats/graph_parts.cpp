@@ -31,6 +31,7 @@ Graph assembleGraph(const GraphParts& parts, const std::string& fileName) {
     ++graph.degree[static_cast<std::size_t>(u)];
     ++graph.degree[static_cast<std::size_t>(v)];
   }
+  graph.neighbours = AdjacencyArrays::fromEdges(n, std::vector<Edge>(parts.edges));
   // The instance reader's limit: every sum of weights the search forms must
   // stay within 32 bits, so the sum of all absolute weights must.
   std::int64_t absoluteSum = 0;

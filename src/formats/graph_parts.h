@@ -9,9 +9,6 @@
 
 namespace robust_mis {
 
-// An undirected edge {u, v}, u < v, vertices numbered from 0.
-using Edge = std::pair<std::int32_t, std::int32_t>;
-
 // A graph as the graph formats hold it, before it becomes an instance: its
 // vertex count, its distinct edges and the weight rows the file gave (none
 // for a file without weights). The readers give the edges in ascending order

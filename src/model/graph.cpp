@@ -1,5 +1,6 @@
 #include "model/graph.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 
@@ -96,6 +97,8 @@ Graph Graph::fromText(std::string_view text, const std::string& fileName) {
   graph.degree.assign(static_cast<std::size_t>(n), 0);
 
   // 2. Edge records: a tag character, never looked at, then u and v.
+  std::vector<Edge> edges;
+  edges.reserve(static_cast<std::size_t>(graph.edgeCount));
   for (std::int64_t record = 1; record <= graph.edgeCount; ++record) {
     scanner.readChar([&] { return "the tag of " + edgeRecordName(record, graph.edgeCount); });
     const std::int32_t u = readVertex(scanner, "vertex u", record, graph.edgeCount, n);
@@ -104,7 +107,13 @@ Graph Graph::fromText(std::string_view text, const std::string& fileName) {
     graph.adjacency.set(v, u);
     ++graph.degree[static_cast<std::size_t>(u)];
     ++graph.degree[static_cast<std::size_t>(v)];
+    if (u == v) graph.selfJoined.push_back(u);
+    edges.emplace_back(u, v);
   }
+  std::sort(graph.selfJoined.begin(), graph.selfJoined.end());
+  graph.selfJoined.erase(std::unique(graph.selfJoined.begin(), graph.selfJoined.end()),
+                         graph.selfJoined.end());
+  graph.neighbours = AdjacencyArrays::fromEdges(n, std::move(edges));
 
   // 3. Weight rows, scenario 0 first. Every sum of weights the operators form
   // must stay within 32 bits, so the sum of all absolute weights must.

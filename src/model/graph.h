@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "model/adjacency_arrays.h"
 #include "model/adjacency_matrix.h"
 #include "model/vertex_list.h"
 
@@ -64,6 +65,10 @@ class Graph {
   // user or reads one from the user adds or takes away this base.
   std::int32_t vertexBase = 0;
   AdjacencyMatrix adjacency;
+  // The neighbours of every vertex as compressed arrays (distinct, without the
+  // vertex itself), and the vertices a record joins to themselves, ascending.
+  AdjacencyArrays neighbours;
+  std::vector<std::int32_t> selfJoined;
   // scenarioWeights[s][v]: the weight of vertex v in scenario s.
   std::vector<std::vector<std::int32_t>> scenarioWeights;
   std::vector<std::int32_t> degree;

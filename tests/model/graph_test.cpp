@@ -61,6 +61,11 @@ TEST(GraphLoad, SelfJoiningAndRepeatedRecordsCountEveryEndpoint) {
   // Vertex 0 is in no record.
   EXPECT_EQ(graph.degree[0], 0);
   for (int v = 0; v < 6; ++v) EXPECT_FALSE(graph.adjacency.test(0, v));
+  // The arrays keep each neighbour once and no vertex as its own.
+  EXPECT_EQ(graph.selfJoined, (std::vector<std::int32_t>{5}));
+  EXPECT_EQ(graph.neighbours.degreeOf(5), 0);
+  EXPECT_EQ(graph.neighbours.degreeOf(1), 1);
+  EXPECT_EQ(graph.neighbours.edgeCount(), 1);
 }
 
 TEST(GraphLoad, ZeroVerticesAndNegativeWeightsLoad) {
