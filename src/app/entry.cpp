@@ -673,6 +673,12 @@ int runProgram(int argc, const char* const* argv, std::ostream& out, std::ostrea
       refuseUnusedByMethod(name != kMemetic, mode,
                            {memeticGenerations, memeticRounds, memeticRestart});
       refuseUnused(*json, {printSolution});
+      // With a time limit, a method's own budget ends the run only when given.
+      if (isTimeLimit(options.timeLimitSeconds)) {
+        constexpr std::int64_t kUnbounded = std::numeric_limits<std::int32_t>::max();
+        if (tabuIterations->count() == 0) options.tabuIterations = kUnbounded;
+        if (memeticGenerations->count() == 0) options.memeticGenerations = kUnbounded;
+      }
       // The record is the one line of standard output.
       if (options.json && options.solutionFile == std::string(kStandardOutputName)) {
         throw UsageError("--output -: not used with --json (the record is standard output)");

@@ -87,8 +87,7 @@ void checkStartLists(const Graph& graph, const Population& lists) {
 // Conflict absorption pays on sparse graphs, whose covers consist of small
 // cliques, and costs more than it saves on dense ones.
 bool sparse(const RobustProblem& problem) {
-  std::size_t ends = 0;
-  for (const auto& list : problem.neighbours) ends += list.size();
+  const std::size_t ends = problem.neighbourTargets.size();
   const double pairs = static_cast<double>(problem.vertexCount) *
                        static_cast<double>(std::max(problem.vertexCount - 1, 1));
   return static_cast<double>(ends) < kSparseDensity * pairs;
@@ -467,7 +466,8 @@ ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
   // 1. The reduced instance, once the start lists and seeds are at hand.
   Candidates candidates = startCandidates(graph, chosen, options, watch);
   std::optional<RobustProblem> reduced;
-  if (!watch.fired()) reduced = makeRobustProblem(graph, options.scenarios, stopped);
+  if (!watch.fired())
+    reduced = makeRobustProblem(graph, options.scenarios, stopped, BitRows::kBuild);
   if (!reduced || watch.fired()) {
     start(candidates.bestValue);
     return endOfSetUp(std::move(candidates.best), candidates.bestValue, sumBound);

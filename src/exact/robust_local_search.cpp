@@ -26,31 +26,58 @@ std::int32_t pickOutside(const LocalSearchState& state, std::int32_t n, SplitMix
   return chosen;
 }
 
-// Applies improving moves until none is left, or until `shouldStop` (when
-// set), asked every 1024 candidates, says yes.
-void descend(LocalSearchState& state, const RobustProblem& problem, SplitMix64& random,
-             const std::function<bool()>& shouldStop) {
-  const std::int32_t n = problem.vertexCount;
-  if (n == 0) return;
-  std::int32_t out[2];
-  // A full cycle without an improving move ends the descent.
-  std::int32_t v = static_cast<std::int32_t>(random.below(static_cast<std::uint64_t>(n)));
-  std::int32_t sinceImprovement = 0;
-  SetScore current = state.score();
-  for (std::int64_t step = 1; sinceImprovement < n; ++step) {
-    if ((step & 1023) == 0 && shouldStop && shouldStop()) return;
-    if (!state.contains(v) && state.tight(v) <= 2) {
-      const std::int32_t outCount = state.setNeighbours(v, out, 2);
-      const SetScore after = state.scoreAfter(v, out, outCount);
-      if (current < after) {
-        for (std::int32_t i = 0; i < outCount; ++i) state.remove(out[i]);
-        state.add(v);
-        current = after;
-        sinceImprovement = 0;
-      }
+// The vertices whose moves a descent tries, first in first out, each queued
+// at most once at a time.
+class Worklist {
+ public:
+  explicit Worklist(std::int32_t n) : queued_(static_cast<std::size_t>(n), 0) {}
+
+  void push(std::int32_t v) {
+    if (queued_[static_cast<std::size_t>(v)] != 0) return;
+    queued_[static_cast<std::size_t>(v)] = 1;
+    items_.push_back(v);
+  }
+  // v and its neighbours: the vertices whose moves a change of v alters.
+  void pushAround(const RobustProblem& problem, std::int32_t v) {
+    push(v);
+    for (const std::int32_t u : problem.neighboursOf(v)) push(u);
+  }
+  bool empty() const { return head_ == items_.size(); }
+  std::int32_t pop() {
+    const std::int32_t v = items_[head_++];
+    queued_[static_cast<std::size_t>(v)] = 0;
+    if (head_ == items_.size()) {
+      items_.clear();
+      head_ = 0;
     }
-    ++sinceImprovement;
-    if (++v == n) v = 0;
+    return v;
+  }
+
+ private:
+  std::vector<char> queued_;
+  std::vector<std::int32_t> items_;
+  std::size_t head_ = 0;
+};
+
+// Applies improving moves until none of the queued vertices has one, or until
+// `shouldStop` (when set), asked every 1024 candidates, says yes. A move made
+// queues the vertices around it, whose moves it changed.
+void descend(LocalSearchState& state, const RobustProblem& problem, Worklist& work,
+             const std::function<bool()>& shouldStop) {
+  std::int32_t out[2];
+  SetScore current = state.score();
+  for (std::int64_t step = 1; !work.empty(); ++step) {
+    if ((step & 1023) == 0 && shouldStop && shouldStop()) return;
+    const std::int32_t v = work.pop();
+    if (state.contains(v) || state.tight(v) > 2) continue;
+    const std::int32_t outCount = state.setNeighbours(v, out, 2);
+    const SetScore after = state.scoreAfter(v, out, outCount);
+    if (!(current < after)) continue;
+    for (std::int32_t i = 0; i < outCount; ++i) state.remove(out[i]);
+    state.add(v);
+    current = after;
+    work.pushAround(problem, v);
+    for (std::int32_t i = 0; i < outCount; ++i) work.pushAround(problem, out[i]);
   }
 }
 
@@ -61,25 +88,34 @@ std::vector<std::int32_t> robustLocalSearch(const RobustProblem& problem,
                                             const LocalSearchOptions& options) {
   LocalSearchState state(problem);
   SplitMix64 random(options.seed);
+  const std::int32_t n = problem.vertexCount;
 
-  // 1. The best start, then a first descent.
-  std::vector<std::int32_t> best;
+  // 1. The best start, then a first descent over every vertex, in a cyclic
+  // order from a random one.
+  const std::vector<std::int32_t>* best = nullptr;
   SetScore bestScore = state.score();
   for (const auto& start : starts) {
-    LocalSearchState trial(problem);
-    for (const std::int32_t v : start) trial.add(v);
-    if (bestScore < trial.score()) {
-      bestScore = trial.score();
-      best = start;
+    for (const std::int32_t v : start) state.add(v);
+    const SetScore score = state.score();
+    for (const std::int32_t v : start) state.remove(v);
+    if (bestScore < score) {
+      bestScore = score;
+      best = &start;
     }
   }
-  for (const std::int32_t v : best) state.add(v);
-  descend(state, problem, random, options.shouldStop);
-  if (bestScore < state.score()) bestScore = state.score();
-  best = state.members();
+  if (best != nullptr) {
+    for (const std::int32_t v : *best) state.add(v);
+  }
+  Worklist work(n);
+  if (n > 0) {
+    const auto first = static_cast<std::int32_t>(random.below(static_cast<std::uint64_t>(n)));
+    for (std::int32_t i = 0; i < n; ++i) work.push((first + i) % n);
+  }
+  descend(state, problem, work, options.shouldStop);
+  bestScore = state.score();
+  state.markBest();
 
-  // 2. Rounds of perturbation and descent.
-  const std::int32_t n = problem.vertexCount;
+  // 2. Rounds of perturbation and descent around the vertices changed.
   for (std::int64_t round = 0; round < options.rounds && n > 0; ++round) {
     if (options.shouldStop && options.shouldStop()) break;
     state.beginRound();
@@ -89,7 +125,11 @@ std::vector<std::int32_t> robustLocalSearch(const RobustProblem& problem,
       if (v < 0) break;
       state.forceIn(v);
     }
-    descend(state, problem, random, options.shouldStop);
+    for (const std::int32_t entry : state.roundLog()) {
+      work.pushAround(problem, entry >= 0 ? entry : ~entry);
+    }
+    descend(state, problem, work, options.shouldStop);
+    while (!work.empty()) work.pop();
     const SetScore after = state.score();
     const auto slack =
         static_cast<std::int64_t>(kSlack * static_cast<double>(std::llabs(bestScore.value)));
@@ -100,10 +140,10 @@ std::vector<std::int32_t> robustLocalSearch(const RobustProblem& problem,
     state.commit();
     if (bestScore < after) {
       bestScore = after;
-      best = state.members();
+      state.markBest();
     }
   }
-  return best;
+  return state.bestMembers();
 }
 
 }  // namespace robust_mis

@@ -27,11 +27,15 @@ struct LocalSearchOptions {
 //      puts in a vertex outside the set that has at most two neighbours in it
 //      and takes those neighbours out (an add, a 1-1 swap or a 1-2 swap).
 //      Candidates are tried in a cyclic order from a random start, and the
-//      first improving one is taken;
+//      first improving one is taken; a move made queues the vertices around
+//      the ones it changed, to be tried again, and the descent ends when the
+//      queue is empty;
 //   2. each round forces one or two outside vertices (equally likely) into
 //      the set, dropping their neighbours, and descends again; a forced
 //      vertex is the one with fewest set neighbours among four drawn at
-//      random. The round's result is kept when its robust value is at most 8%
+//      random. The descent then tries the vertices around the ones forced
+//      in and out only, so a round costs the neighbourhoods it touches, not
+//      a pass over the graph. The round's result is kept when its robust value is at most 8%
 //      below the best value met (threshold accepting), otherwise undone.
 // Returns the best set met, as kept vertex numbers, ascending. The same
 // problem, starts and options give the same result.

@@ -6,6 +6,7 @@
 
 #include "construct/repair.h"
 #include "exact/kept_numbering.h"
+#include "exact/problem_kernel.h"
 #include "exact/robust_local_search.h"
 #include "exact/robust_problem.h"
 #include "model/robust_value.h"
@@ -28,7 +29,7 @@ class Improver {
   // The problem's set-up ends early when the run must stop; nothing is
   // improved then.
   Improver(const Graph& graph, const MemeticOptions& options, MethodRun& run)
-      : problem_(makeRobustProblem(graph, {}, [&run] { return run.stopRequested(); })),
+      : problem_(makeProblemKernel(graph, [&run] { return run.stopRequested(); })),
         rounds_(options.localSearchRounds),
         seeds_(options.seed),
         run_(run) {

@@ -127,7 +127,7 @@ TEST(RobustTabuSearch, TellsEveryIterationWithoutChangingTheSearchAndEndsWhenTol
       EXPECT_EQ(step.improved, lastBest < step.bestScore);
       EXPECT_FALSE(step.bestScore < lastBest);
       lastBest = step.bestScore;
-      lastSet = *step.best;
+      lastSet = step.state->bestMembers();
       return false;
     };
     EXPECT_EQ(robustTabuSearch(problem, {}, options), unwatched);
@@ -138,7 +138,7 @@ TEST(RobustTabuSearch, TellsEveryIterationWithoutChangingTheSearchAndEndsWhenTol
     calls = 0;
     options.afterIteration = [&](const TabuIteration& step) {
       ++calls;
-      lastSet = *step.best;
+      lastSet = step.state->bestMembers();
       return step.iteration == 10;
     };
     EXPECT_EQ(robustTabuSearch(problem, {}, options), lastSet);
