@@ -168,11 +168,12 @@ TEST(HeuristicMethods, AStopBeforeTheRunEndsItInItsSetUpWithAValidSet) {
 }
 
 TEST(TabuMethod, RestartsOnceItsSearchHasGoneRestartAfterIterationsWithoutABetterSet) {
-  // On a four-cycle (which no reduction shrinks) the two heavier opposite
-  // corners are the best set, met by every search at its start and never
-  // bettered: each search has its last better set at iteration 0 and
-  // restarts after iteration R, R + 1 iterations in.
-  const Graph graph = testing::graphFromText("4 4 1 e 0 1 e 1 2 e 2 3 e 3 0  5 3 5 3");
+  // On a five-cycle of unit weights (which no reduction shrinks) every
+  // maximal set holds two vertices, the best value: every search meets it at
+  // its start or by the add of its first iteration and never betters it, so
+  // each search has its last better set at iteration 0 and restarts after
+  // iteration R, R + 1 iterations in.
+  const Graph graph = testing::graphFromText("5 5 1 e 0 1 e 1 2 e 2 3 e 3 4 e 4 0  1 1 1 1 1");
   for (const std::int64_t restartAfter : {1, 10}) {
     SCOPED_TRACE("restart after " + std::to_string(restartAfter));
     TabuMethodOptions options;
@@ -184,7 +185,7 @@ TEST(TabuMethod, RestartsOnceItsSearchHasGoneRestartAfterIterationsWithoutABette
     const MethodResult result = runTabuMethod(graph, seedsOf(graph), options);
     EXPECT_EQ(result.best.vertices, unwatched.best.vertices);
     EXPECT_EQ(result.evaluations, unwatched.evaluations);
-    EXPECT_EQ(result.best.vertices, (VertexList{0, 2}));
+    EXPECT_EQ(result.best.value, 2);
     std::vector<std::int64_t> expected;
     for (std::int64_t at = restartAfter + 1; at < options.iterations; at += restartAfter + 1) {
       expected.push_back(at);
