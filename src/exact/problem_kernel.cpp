@@ -8,7 +8,8 @@ namespace robust_mis {
 
 std::optional<RobustProblem> makeProblemKernel(const Graph& graph,
                                                const std::function<bool()>& shouldStop) {
-  std::optional<RobustProblem> problem = makeRobustProblem(graph, {}, shouldStop, BitRows::kNone);
+  std::optional<RobustProblem> problem =
+      makeRobustProblem(graph, {}, shouldStop, BitRows::kNone, KeptOrder::kGraphOrder);
   if (!problem) return std::nullopt;
   ProblemReduction reduction = reduceProblem(*problem, shouldStop);
   if (!reduction.changed()) return problem;

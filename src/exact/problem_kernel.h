@@ -9,7 +9,8 @@
 namespace robust_mis {
 
 // The problem the anytime methods (tabu, memetic) search: the RobustProblem
-// of every scenario, without bit rows, made smaller by reduceProblem's rules,
+// of every scenario, without bit rows and in the graph's order (whose
+// locality the searches' walks along neighbourhoods use), made smaller by reduceProblem's rules,
 // which hold in every scenario. Its originalVertex and fixedVertices are graph
 // numbers, so KeptNumbering and originalSet lift its sets back to independent
 // sets of the graph.

@@ -32,15 +32,15 @@ std::vector<std::int32_t> chosenScenarios(const Graph& graph,
 }
 
 RobustProblem makeRobustProblem(const Graph& graph, const std::vector<std::int32_t>& scenarios,
-                                BitRows rows) {
+                                BitRows rows, KeptOrder order) {
   return *makeRobustProblem(
-      graph, scenarios, [] { return false; }, rows);
+      graph, scenarios, [] { return false; }, rows, order);
 }
 
 std::optional<RobustProblem> makeRobustProblem(const Graph& graph,
                                                const std::vector<std::int32_t>& scenarios,
                                                const std::function<bool()>& shouldStop,
-                                               BitRows rows) {
+                                               BitRows rows, KeptOrder order) {
   const std::vector<std::int32_t> chosen = chosenScenarios(graph, scenarios);
   // Asked before every 64th vertex of a pass.
   const auto stopAt = [&shouldStop](std::int32_t v) { return (v & 63) == 0 && shouldStop(); };
@@ -92,10 +92,12 @@ std::optional<RobustProblem> makeRobustProblem(const Graph& graph,
     }
   }
 
-  // 2. Renumber, heaviest total first.
-  std::stable_sort(kept.begin(), kept.end(), [&](std::int32_t a, std::int32_t b) {
-    return total[static_cast<std::size_t>(a)] > total[static_cast<std::size_t>(b)];
-  });
+  // 2. Renumber, heaviest total first unless asked otherwise.
+  if (order == KeptOrder::kHeaviestFirst) {
+    std::stable_sort(kept.begin(), kept.end(), [&](std::int32_t a, std::int32_t b) {
+      return total[static_cast<std::size_t>(a)] > total[static_cast<std::size_t>(b)];
+    });
+  }
   const auto count = static_cast<std::int32_t>(kept.size());
   std::vector<std::int32_t> keptNumber(static_cast<std::size_t>(n), -1);
   for (std::int32_t a = 0; a < count; ++a)

@@ -24,7 +24,8 @@ namespace robust_mis {
 // system: the independence of a set concerns pairs of distinct vertices.
 //
 // The remaining vertices are numbered 0..vertexCount-1 by total weight over
-// the chosen scenarios, heaviest first (ties: lower original number first).
+// the chosen scenarios, heaviest first (ties: lower original number first),
+// unless the builder is asked for the graph's order (KeptOrder).
 struct RobustProblem {
   std::int32_t vertexCount = 0;
   std::int32_t scenarioCount = 0;
@@ -74,6 +75,10 @@ std::vector<std::int32_t> chosenScenarios(const Graph& graph,
 
 // Whether a problem carries bit rows beside its neighbour arrays.
 enum class BitRows : bool { kNone, kBuild };
+// How the kept vertices are numbered: heaviest total first (ties: lower
+// original number first), or in the graph's order, which keeps the graph's
+// locality for searches that walk neighbourhoods of large graphs.
+enum class KeptOrder : bool { kHeaviestFirst, kGraphOrder };
 
 // Builds the problem for the scenarios of chosenScenarios(graph, scenarios),
 // throwing as it does, from the graph's adjacency arrays (graph.neighbours;
@@ -81,7 +86,8 @@ enum class BitRows : bool { kNone, kBuild };
 // scenarios and O(m log d) for the neighbour rows, plus, with bit rows, their
 // vertexCount^2 / 8 bytes.
 RobustProblem makeRobustProblem(const Graph& graph, const std::vector<std::int32_t>& scenarios,
-                                BitRows rows = BitRows::kBuild);
+                                BitRows rows = BitRows::kBuild,
+                                KeptOrder order = KeptOrder::kHeaviestFirst);
 
 // The same problem, built while `shouldStop` says no: it is asked before every
 // 64th vertex of each of its three passes (the weights, the reductions, the
@@ -90,7 +96,8 @@ RobustProblem makeRobustProblem(const Graph& graph, const std::vector<std::int32
 std::optional<RobustProblem> makeRobustProblem(const Graph& graph,
                                                const std::vector<std::int32_t>& scenarios,
                                                const std::function<bool()>& shouldStop,
-                                               BitRows rows = BitRows::kBuild);
+                                               BitRows rows = BitRows::kBuild,
+                                               KeptOrder order = KeptOrder::kHeaviestFirst);
 
 // The original vertex numbers of a set of kept vertices together with the
 // fixed vertices, ascending.

@@ -99,11 +99,14 @@ std::vector<std::int32_t> robustTabuSearch(const RobustProblem& problem,
 
   SplitMix64 random(options.seed);
   const std::int64_t tenure = std::max<std::int64_t>(options.tenure, 1);
-  const std::int32_t limit = std::max(options.candidates, 1);
+  const std::int32_t window = std::max(options.window, 0);
+  const std::int32_t samples = std::max(options.samples, 0);
   // The iteration from which a vertex that left may come back.
   std::vector<std::int64_t> freeFrom(static_cast<std::size_t>(n), 0);
   // The vertices the last move put in or took out.
   std::int32_t moved[2] = {-1, -1};
+  // The next vertex of the window, which walks around the graph.
+  std::int32_t cursor = static_cast<std::int32_t>(random.below(static_cast<std::uint64_t>(n)));
   SetScore phaseBest = bestScore;
   std::int64_t phaseImproved = 0;
   std::int64_t improved = 0;
@@ -115,10 +118,20 @@ std::vector<std::int32_t> robustTabuSearch(const RobustProblem& problem,
 
     // 1. The best move among the candidates.
     MoveChoice choice(state, freeFrom, iteration, bestScore, random);
-    offerSome(state.freeVertices(), limit, random, [&](std::int32_t v) { choice.offer(v, -1); });
-    offerSome(state.oneTightVertices(), limit, random,
+    offerSome(state.freeVertices(), window, random, [&](std::int32_t v) { choice.offer(v, -1); });
+    // The window's vertices lie next to each other in memory: on a large
+    // graph they cost far less than as many drawn at random.
+    for (std::int32_t i = 0; i < window; ++i) {
+      if (state.contains(cursor)) {
+        choice.offer(-1, cursor);
+      } else {
+        choice.offerOutside(cursor);
+      }
+      if (++cursor == n) cursor = 0;
+    }
+    offerSome(state.oneTightVertices(), samples, random,
               [&](std::int32_t v) { choice.offer(v, state.onlySetNeighbour(v)); });
-    offerSome(state.memberList(), limit, random, [&](std::int32_t v) { choice.offer(-1, v); });
+    offerSome(state.memberList(), samples, random, [&](std::int32_t v) { choice.offer(-1, v); });
     for (const std::int32_t v : moved) {
       if (v < 0) continue;
       for (const std::int32_t u : problem.neighboursOf(v)) {

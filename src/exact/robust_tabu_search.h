@@ -37,11 +37,12 @@ struct TabuSearchOptions {
   // The iterations without a better set than the last perturbation's best
   // after which the search perturbs its set.
   std::int64_t stallIterations = 4000;
-  // The candidates a move is chosen among, per kind (adds, swaps, drops):
-  // all of a kind when there are at most this many, else this many drawn at
-  // random; the vertices next to the last move's are candidates too. Bounds
-  // an iteration's work whatever the size of the graph.
-  std::int32_t candidates = 64;
+  // The candidates a move is chosen among (see robustTabuSearch): a window of
+  // `window` consecutive vertices, and `samples` one-tight vertices and
+  // members drawn at random. They bound an iteration's work whatever the
+  // size of the graph.
+  std::int32_t window = 16;
+  std::int32_t samples = 8;
   // When set, called after every iteration (its perturbation included); the
   // search returns its best at once when it says yes. It only watches
   // otherwise: the search is the same with or without it.
@@ -59,17 +60,20 @@ struct TabuSearchOptions {
 //   - add an outside vertex without set neighbours;
 //   - swap in an outside vertex with exactly one set neighbour, which leaves;
 //   - drop a set vertex.
-// The candidates of each kind are all of them when there are at most
-// `candidates`, else `candidates` drawn at random (with repeats), then the
-// outside vertices next to those the last move changed that can be added or
-// swapped in. Equal moves are chosen among uniformly at random (a repeated
-// candidate counts again). A vertex that leaves may
+// The candidates are, in this order: the free vertices (all when there are at
+// most `window`, else `window` drawn at random, with repeats); the next
+// `window` vertices of a cursor that walks around the vertex numbers from a
+// random one (each a drop, add or swap as it can be); `samples` one-tight
+// vertices and `samples` members drawn at random; and the outside vertices
+// next to those the last move changed that can be added or swapped in. Equal
+// moves are chosen among uniformly at random (a repeated candidate counts
+// again). A vertex that leaves may
 // not come back for `tenure` to 2 * `tenure` - 1 iterations (7 to 13 by
 // default), unless that makes a new best. After `stallIterations` (4000)
 // iterations without a better set than the last perturbation's best, up to
 // three random outside vertices are forced in, their set neighbours out.
-// An iteration costs O((candidates + d) k) for the degrees d of the vertices
-// the moves change, whatever the number of vertices.
+// An iteration costs O((window + samples + d) k) for the degrees d of the
+// vertices the moves change, whatever the number of vertices.
 // Returns the best set met, as kept vertex numbers, ascending. The same
 // problem, start and options give the same result.
 std::vector<std::int32_t> robustTabuSearch(const RobustProblem& problem,
