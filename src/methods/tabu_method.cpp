@@ -67,8 +67,7 @@ MethodResult runTabuMethod(const Graph& graph, const Population& seeds,
   // vertices), or the search ends: the best found is handed over all the same,
   // with the iteration it was found in.
   const std::int64_t stagnation = options.limits.stagnation;
-  std::int64_t offerGap = std::max<std::int64_t>(1, problem.vertexCount / 16);
-  if (stagnation > 0) offerGap = std::min(offerGap, std::max<std::int64_t>(1, stagnation / 2));
+  const std::int64_t offerGap = std::max<std::int64_t>(1, problem.vertexCount / 16);
   std::int64_t done = 0;
   bool ended = false;
   std::vector<std::int32_t> from = numbering.toKept(start.vertices);
@@ -98,7 +97,9 @@ MethodResult runTabuMethod(const Graph& graph, const Population& seeds,
         lastImproved = step.iteration;
         if (step.bestScore.value > run.best().value) pendingAt = done;
       }
-      if (pendingAt >= 0 && done - lastOffer >= offerGap) handOver(*step.state);
+      // The run's stagnation count must see a better set before it fires.
+      const bool stagnates = stagnation > 0 && done - run.bestGeneration() >= stagnation;
+      if (pendingAt >= 0 && (done - lastOffer >= offerGap || stagnates)) handOver(*step.state);
       const bool restart =
           options.restartAfter > 0 && step.iteration - lastImproved >= options.restartAfter;
       const bool last = done >= options.iterations;
