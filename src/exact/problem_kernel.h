@@ -9,8 +9,8 @@
 namespace robust_mis {
 
 // The problem the anytime methods (tabu, memetic) search: the RobustProblem
-// of every scenario, without bit rows and in the graph's order (whose
-// locality the searches' walks along neighbourhoods use), made smaller by reduceProblem's rules,
+// of every scenario, without bit rows and in the order asked (the graph's
+// order keeps its locality for walks along neighbourhoods), made smaller by reduceProblem's rules,
 // which hold in every scenario. Its originalVertex and fixedVertices are graph
 // numbers, so KeptNumbering and originalSet lift its sets back to independent
 // sets of the graph.
@@ -21,6 +21,7 @@ namespace robust_mis {
 // problem is built, the result is empty; while it is reduced, the rules
 // applied so far make the result.
 std::optional<RobustProblem> makeProblemKernel(const Graph& graph,
-                                               const std::function<bool()>& shouldStop);
+                                               const std::function<bool()>& shouldStop,
+                                               KeptOrder order = KeptOrder::kGraphOrder);
 
 }  // namespace robust_mis

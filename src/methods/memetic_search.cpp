@@ -29,11 +29,15 @@ class Improver {
   // The problem's set-up ends early when the run must stop; nothing is
   // improved then.
   Improver(const Graph& graph, const MemeticOptions& options, MethodRun& run)
-      : problem_(makeProblemKernel(graph, [&run] { return run.stopRequested(); })),
+      : problem_(makeProblemKernel(
+            graph, [&run] { return run.stopRequested(); }, KeptOrder::kHeaviestFirst)),
         rounds_(options.localSearchRounds),
         seeds_(options.seed),
         run_(run) {
-    if (problem_) numbering_.emplace(graph, *problem_);
+    if (problem_) {
+      numbering_.emplace(graph, *problem_);
+      order_ = heaviestFirst(*problem_);
+    }
   }
 
   // The improved set, unless the run must stop, when the set is returned as
@@ -44,12 +48,14 @@ class Improver {
     search.seed = seeds_.next();
     if (!problem_ || run_.stopRequested()) return set;
     search.shouldStop = [this] { return run_.stopRequested(); };
+    search.sweepOrder = &order_;
     return numbering_->toOriginal(robustLocalSearch(*problem_, {numbering_->toKept(set)}, search));
   }
 
  private:
   std::optional<RobustProblem> problem_;
   std::optional<KeptNumbering> numbering_;
+  std::vector<std::int32_t> order_;
   std::int64_t rounds_;
   SplitMix64 seeds_;
   MethodRun& run_;
