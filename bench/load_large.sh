@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Loading time and peak resident memory at scale: check-solution loads each
 # generated instance (the graph, its adjacency arrays and weights, as the
-# program does) and checks an empty set, under /usr/bin/time. Grids with 8
+# program does) and checks a set of one vertex, under /usr/bin/time. Grids with 8
 # neighbours and random geometric graphs of average degree 6, three scenarios,
 # at 10^5, 10^6 and 10^7 vertices.
 #
@@ -30,7 +30,7 @@ else
   work=$(mktemp -d)
   trap 'rm -rf "$work"' EXIT
 fi
-: >"$work/empty.txt"
+echo 0 >"$work/one.txt"
 
 printf '%-10s %10s %12s %10s %12s %10s\n' family vertices edges "file MB" "load s" "peak MB"
 for family in $FAMILIES; do
@@ -42,10 +42,10 @@ for family in $FAMILIES; do
         args=(--family grid --rows "$side" --columns "$side") ;;
       *) args=(--family "$family" --vertices "$n" --average-degree 6) ;;
     esac
-    [ -s "$file" ] || "$GENERATE" "${args[@]}" --scenarios "$SCENARIOS" --seed 1 "$file"
+    [ -s "$file" ] || "$GENERATE" "${args[@]}" --scenarios "$SCENARIOS" --seed 1 >"$file"
     edges=$(head -c 100 "$file" | awk 'NR == 1 { print $2 }')
     vertices=$(head -c 100 "$file" | awk 'NR == 1 { print $1 }')
-    /usr/bin/time -f '%e %M' -o "$work/time" "$CHECK" "$file" "$work/empty.txt" >/dev/null
+    /usr/bin/time -f '%e %M' -o "$work/time" "$CHECK" "$file" "$work/one.txt" >/dev/null
     read -r seconds kib <"$work/time"
     printf '%-10s %10s %12s %10d %12s %10d\n' "$family" "$vertices" "$edges" \
       $(($(stat -c %s "$file") / 1000000)) "$seconds" $((kib / 1000))

@@ -499,8 +499,8 @@ void prepareGraphFor(const std::string& method, Graph& graph) {
     buildAdjacencyMatrix(graph, "the evolutionary search (--method ea)");
   } else if (method == kExact) {
     buildAdjacencyMatrix(graph, "the exact solver (--method exact)");
-  } else if (graph.vertexCount <= kMaxMatrixVertexCount) {
-    buildAdjacencyMatrix(graph, "the method");
+  } else {
+    buildAdjacencyMatrix(graph, "the local search of --method " + method);
   }
 }
 
