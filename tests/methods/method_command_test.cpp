@@ -64,7 +64,9 @@ TEST(MethodCommand, AMethodTakesOnlyItsOwnOptions) {
 
 // The record fields that change from run to run of the same command.
 nlohmann::json withoutTimes(nlohmann::json record) {
-  for (const char* field : {"wall_seconds", "cpu_seconds", "best_seconds"}) record.erase(field);
+  for (const char* field : {"wall_seconds", "cpu_seconds", "best_seconds", "peak_resident_bytes"}) {
+    record.erase(field);
+  }
   return record;
 }
 
@@ -121,6 +123,36 @@ TEST(MethodCommand, StagnationEndsARunThatManyGenerationsAfterItsBest) {
     EXPECT_EQ(record["generations"].get<std::int64_t>(),
               record["best_generation"].get<std::int64_t>() + 40);
   }
+}
+
+}  // namespace
+}  // namespace robust_mis
+
+namespace robust_mis {
+namespace {
+
+// A path of 70 000 vertices: beyond what the bit matrix holds.
+std::string longPathInstance() {
+  constexpr int kVertices = 70000;
+  std::string text = std::to_string(kVertices) + " " + std::to_string(kVertices - 1) + " 1\n";
+  for (int v = 0; v + 1 < kVertices; ++v) {
+    text += "e " + std::to_string(v) + " " + std::to_string(v + 1) + "\n";
+  }
+  for (int v = 0; v < kVertices; ++v) text += std::to_string(1 + v % 7) + " ";
+  return text + "\n";
+}
+
+TEST(MethodCommand, OnAGraphBeyondTheBitMatrixTheSearchIsRefusedByName) {
+  testing::TempDir dir;
+  const std::string instance = dir.write("path.txt", longPathInstance());
+  const auto result = runCommand(kProgram + " --instance " + instance + " --method ea --seed 1");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "robust-mis: " + instance +
+                ": the graph has 70000 vertices; the evolutionary search (--method ea) holds the "
+                "graph as a bit matrix, for at most 65536 vertices. The methods tabu and memetic "
+                "work on graphs of any size\n");
 }
 
 }  // namespace
