@@ -492,15 +492,12 @@ void checkOutputs(const ProgramOptions& options) {
 
 // Builds the bit matrix for the methods that work on it, or refuses the run,
 // naming the limit and the methods that can run, when the graph is too large
-// for it. The local searches of tabu and memetic and the exact solver still
-// read the matrix where it fits.
+// for it. tabu and memetic work on the adjacency arrays only.
 void prepareGraphFor(const std::string& method, Graph& graph) {
   if (method == kEvolution) {
     buildAdjacencyMatrix(graph, "the evolutionary search (--method ea)");
   } else if (method == kExact) {
     buildAdjacencyMatrix(graph, "the exact solver (--method exact)");
-  } else {
-    buildAdjacencyMatrix(graph, "the local search of --method " + method);
   }
 }
 

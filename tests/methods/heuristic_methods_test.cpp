@@ -167,6 +167,30 @@ TEST(HeuristicMethods, AStopBeforeTheRunEndsItInItsSetUpWithAValidSet) {
   }
 }
 
+TEST(HeuristicMethods, GiveTheSameSetWithOrWithoutTheBitMatrix) {
+  // Sparse and dense random graphs, one to four scenarios: a graph held as
+  // arrays only and the same graph with its bit matrix give the same run.
+  const InstanceShape shapes[] = {{300, 600, 1, 1, 100, 1},
+                                  {200, 500, 3, -5, 60, 2},
+                                  {80, 2000, 2, 1, 30, 3},
+                                  {120, 5000, 4, -10, 50, 4}};
+  for (const InstanceShape& shape : shapes) {
+    const std::string text = randomInstanceText(shape);
+    const Graph withMatrix = testing::graphFromText(text);
+    const Graph arraysOnly = testing::sparseGraphFromText(text);
+    ASSERT_FALSE(arraysOnly.hasAdjacencyMatrix());
+    for (const Method& method : methods()) {
+      SCOPED_TRACE(method.name + " on " + std::to_string(shape.vertexCount) + " vertices, " +
+                   std::to_string(shape.edgeCount) + " edges");
+      const MethodResult expected = method.run(withMatrix, 600, MethodLimits{}, 5);
+      const MethodResult result = method.run(arraysOnly, 600, MethodLimits{}, 5);
+      EXPECT_EQ(result.best.vertices, expected.best.vertices);
+      EXPECT_EQ(result.best.value, expected.best.value);
+      EXPECT_EQ(result.evaluations, expected.evaluations);
+    }
+  }
+}
+
 TEST(TabuMethod, RestartsOnceItsSearchHasGoneRestartAfterIterationsWithoutABetterSet) {
   // On a five-cycle of unit weights (which no reduction shrinks) every
   // maximal set holds two vertices, the best value: every search meets it at
