@@ -22,6 +22,18 @@ namespace {
 // The smallest population the selection can work with (a tournament of four).
 constexpr std::size_t kMinimumMembers = 4;
 
+// Up to this many vertices the local search's first descent takes the heavy
+// vertices first, which gave better values on 1000 to 2000 vertices; on
+// larger graphs the kernel keeps the graph's order, whose locality the
+// descents' walks need (with heavy-first numbers, 10^6 vertices took seconds
+// a descent).
+constexpr std::int32_t kMostHeavyFirstVertices = 16384;
+
+KeptOrder keptOrderFor(const Graph& graph) {
+  return graph.vertexCount <= kMostHeavyFirstVertices ? KeptOrder::kHeaviestFirst
+                                                      : KeptOrder::kGraphOrder;
+}
+
 // Improves sets by a bounded local search on the problem, each call with the
 // next seed of its own stream.
 class Improver {
@@ -30,13 +42,13 @@ class Improver {
   // improved then.
   Improver(const Graph& graph, const MemeticOptions& options, MethodRun& run)
       : problem_(makeProblemKernel(
-            graph, [&run] { return run.stopRequested(); }, KeptOrder::kHeaviestFirst)),
+            graph, [&run] { return run.stopRequested(); }, keptOrderFor(graph))),
         rounds_(options.localSearchRounds),
         seeds_(options.seed),
         run_(run) {
     if (problem_) {
       numbering_.emplace(graph, *problem_);
-      order_ = heaviestFirst(*problem_);
+      if (keptOrderFor(graph) == KeptOrder::kHeaviestFirst) order_ = heaviestFirst(*problem_);
     }
   }
 
@@ -48,7 +60,7 @@ class Improver {
     search.seed = seeds_.next();
     if (!problem_ || run_.stopRequested()) return set;
     search.shouldStop = [this] { return run_.stopRequested(); };
-    search.sweepOrder = &order_;
+    search.sweepOrder = order_.empty() ? nullptr : &order_;
     return numbering_->toOriginal(robustLocalSearch(*problem_, {numbering_->toKept(set)}, search));
   }
 
