@@ -1,0 +1,60 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "reduce/reducible_graph.h"
+
+namespace robust_mis {
+
+// The linear relaxation of the independent set problem with one inequality
+// per edge (x_u + x_v <= 1, 0 <= x <= 1) under one weight per vertex y: its
+// optimum bounds every independent set's weight. Its optimum is half
+// integral and equals half the heaviest independent set of the bipartite
+// double cover (a left and a right copy of each vertex, u's left copy joined
+// to v's right one for every edge uv), that is
+//   sum of y+ - (maximum flow from the left copies, capacity y+(u), through
+//   the edges, to the right copies, capacity y+(v)) / 2,
+// y+ = max(y, 0). Computed by Dinic's algorithm in O(n^2 m) at worst, far
+// less on the sparse graphs it is used for.
+//
+// On sparse graphs it is tighter than a clique cover (on random graphs of
+// average degree 5, 4% above the optimum where the split cover is 10%), as
+// it is the best fractional cover by edges where the greedy cover is one.
+class EdgeLpBound {
+ public:
+  // Twice the relaxation's optimum for the present `vertices` (closed under
+  // adjacency among the present ones, no repeats), y[v] for each.
+  std::int64_t twiceBound(const ReducibleGraph& graph, const std::vector<std::int32_t>& vertices,
+                          const std::vector<std::int64_t>& y);
+
+  // The vertices the last twiceBound's optimum sets to 1 and to 0 (those of
+  // weight 0 or less are in neither). By the persistency of this relaxation
+  // (Nemhauser and Trotter), some heaviest independent set under y holds
+  // every vertex set to 1 and none set to 0: with one scenario, both can be
+  // fixed. The optimum read is the one whose left copies reachable from the
+  // source in the residual network are in the set, with the right copies
+  // not reachable: x(v) = ([left v reachable] + [right v not reachable]) / 2.
+  void integralPart(std::vector<std::int32_t>& ones, std::vector<std::int32_t>& zeros) const;
+
+ private:
+  struct Arc {
+    std::int32_t to;
+    std::int64_t capacity;
+  };
+  void addArc(std::int32_t from, std::int32_t to, std::int64_t capacity);
+  bool levelGraph(std::int32_t source, std::int32_t sink);
+  std::int64_t push(std::int32_t node, std::int32_t sink, std::int64_t limit);
+
+  std::vector<std::int32_t> order_;  // the vertices of positive weight, by index
+  std::vector<std::int32_t> index_;  // a vertex's position in `vertices`, -1 otherwise
+  std::vector<Arc> arcs_;            // arc a's reverse is a ^ 1
+  std::vector<std::int32_t> arcStart_;
+  std::vector<std::int32_t> arcOrder_;
+  std::vector<std::int32_t> level_;
+  std::vector<std::int32_t> next_;
+  std::vector<std::int32_t> queue_;
+  std::vector<std::int32_t> from_;
+};
+
+}  // namespace robust_mis
