@@ -429,6 +429,8 @@ ExactResult solveByReducing(const Graph& graph, const ExactOptions& options,
   ReduceOptions reduce;
   reduce.scenarios = chosen;
   reduce.startLists = options.startLists;
+  reduce.localSearchSeed = options.localSearchSeed;
+  reduce.localSearchRounds = options.localSearchRounds;
   reduce.onBetterSet = [&](std::int64_t value, std::uint64_t nodes) {
     if (!started) {
       started = true;

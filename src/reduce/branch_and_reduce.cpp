@@ -7,6 +7,7 @@
 #include <utility>
 
 #include "reduce/edge_lp_bound.h"
+#include "reduce/kernel_local_search.h"
 #include "reduce/reducible_graph.h"
 #include "reduce/reduction_rules.h"
 #include "reduce/split_clique_cover.h"
@@ -14,8 +15,6 @@
 namespace robust_mis {
 
 namespace {
-
-constexpr std::uint64_t kPollNodes = 1024;
 
 // floor(a / d) for d > 0 (C++ rounds towards zero): bounds on negative sums
 // stay valid.
@@ -92,8 +91,9 @@ class Search {
   std::int32_t branchVertex(const std::vector<std::int32_t>& vertices) const;
   bool poll() {
     if (stopped_) return true;
+    // Every node: a node costs a bound, far more than a look at the clock.
     ++nodes_;
-    if (nodes_ % kPollNodes == 0 && watch_.fired(nodes_)) stopped_ = true;
+    if (watch_.fired(nodes_)) stopped_ = true;
     return stopped_;
   }
   Outcome explore(const std::vector<std::int32_t>& candidates,
@@ -416,7 +416,19 @@ ReduceResult Search::run(const Graph& graph) {
 
   if (reduced && !watch_.fired(nodes_)) {
     // 2. The greedy sets of the kernel.
-    auto [set, value] = greedy(kernel, graph_.offset());
+    auto [greedySet, greedyValue] = greedy(kernel, graph_.offset());
+    const std::int64_t rounds =
+        options_.localSearchRounds >= 0
+            ? options_.localSearchRounds
+            : kLocalSearchRoundsPerVertex * static_cast<std::int64_t>(kernel.size());
+    const std::vector<std::int32_t> set =
+        improveOnKernel(graph_, kernel, greedySet, options_.localSearchSeed, rounds,
+                        [this] { return watch_.fired(nodes_); });
+    std::vector<std::int64_t> sums = graph_.offset();
+    for (const std::int32_t v : set) {
+      for (std::size_t s = 0; s < k_; ++s) sums[s] += graph_.weightsOf(v)[s];
+    }
+    const std::int64_t value = *std::min_element(sums.begin(), sums.end());
     if (value > bestValue) {
       bestValue = value;
       bestSet = graph_.expand(set, 0);

@@ -18,11 +18,18 @@ struct ReduceOptions {
   // range; the caller checks): the best of them, the greedy sets and the
   // empty set is the first incumbent.
   Population startLists;
+  // The iterated local search of the first incumbent (improveOnKernel): its
+  // seed, and its rounds (negative: kLocalSearchRoundsPerVertex per kernel
+  // vertex).
+  std::uint64_t localSearchSeed = 1;
+  std::int64_t localSearchRounds = -1;
   // Told the value and the nodes so far each time the whole graph's best
   // set improves while the search runs (not the parts of a graph that fell
   // apart, with one scenario: their sum is known at the end).
   std::function<void(std::int64_t value, std::uint64_t nodes)> onBetterSet;
 };
+
+inline constexpr std::int64_t kLocalSearchRoundsPerVertex = 100;
 
 // What it found.
 struct ReduceResult {
@@ -52,9 +59,9 @@ struct ReduceResult {
 // graph's adjacency arrays (Graph::neighbours; the bit matrix is not used):
 //
 //   1. The reductions of Reducer until none fires (the kernel).
-//   2. First incumbent: the best of the start lists, the empty set and a
-//      greedy set of the kernel under each weighting (weight per degree + 1,
-//      heaviest first).
+//   2. First incumbent: the best of the start lists, the empty set and the
+//      best greedy set of the kernel under the weightings (weight per
+//      degree + 1, heaviest first) improved by improveOnKernel.
 //   3. Depth first search. At each node the reductions run on what the last
 //      branch changed; the node is cut when its bound is no better than the
 //      incumbent. The bound: for each weighting (each scenario, and with two
@@ -67,7 +74,7 @@ struct ReduceResult {
 //      first) and adds the results. Otherwise it branches on the vertex of
 //      largest degree (ties: larger weight sum, then lower number): taken
 //      first, then removed.
-//   4. Every 1024 nodes the stop is polled; once it fires the search
+//   4. At every node the stop is polled; once it fires the search
 //      unwinds, each node keeping its bound for the part it left open, so
 //      the result's bound is valid.
 // Single-threaded and deterministic: the result depends on the graph, the
