@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "exact/brute_force.h"
+#include "exact/exact_solver.h"
 #include "model/random_instance.h"
 #include "test_support.h"
 
@@ -69,6 +71,108 @@ TEST(BranchAndReduce, AgreesWithBruteForceOnSmallRandomGraphs) {
       EXPECT_GE(result.rootBound, result.kernelBound);
     }
   }
+}
+
+ExactOptions engine(ExactEngine which) {
+  ExactOptions options;
+  options.engine = which;
+  return options;
+}
+
+TEST(BranchAndReduce, AgreesWithTheBitSetSearchOnLargerGraphs) {
+  const InstanceShape shapes[] = {
+      {60, 150, 1, 1, 100, 1},   {80, 200, 2, 1, 100, 2},  {100, 250, 3, -5, 60, 3},
+      {120, 300, 1, -10, 50, 4}, {70, 400, 2, 0, 20, 5},   {90, 160, 4, 1, 30, 6},
+      {150, 300, 1, 1, 100, 7},  {100, 500, 1, 1, 100, 8},
+  };
+  for (const InstanceShape& shape : shapes) {
+    SCOPED_TRACE(std::to_string(shape.vertexCount) + " vertices, " +
+                 std::to_string(shape.edgeCount) + " edges, " +
+                 std::to_string(shape.scenarioCount) + " scenarios");
+    const Graph graph = graphFromText(randomInstanceText(shape));
+    const ExactResult dense = solveExact(graph, engine(ExactEngine::kBitSet));
+    const ExactResult sparse = solveExact(graph, engine(ExactEngine::kReduce));
+    ASSERT_EQ(dense.status, RunStatus::kOptimal);
+    EXPECT_EQ(sparse.status, RunStatus::kOptimal);
+    EXPECT_EQ(sparse.engine, ExactEngine::kReduce);
+    EXPECT_EQ(dense.engine, ExactEngine::kBitSet);
+    EXPECT_EQ(sparse.value, dense.value);
+    EXPECT_EQ(sparse.bound, dense.value);
+    EXPECT_TRUE(isIndependentSet(graph, sparse.vertices));
+    EXPECT_EQ(robustValueOf(graph, sparse.vertices, allScenarios(graph)), sparse.value);
+    ASSERT_TRUE(sparse.kernelVertices.has_value());
+    EXPECT_LE(*sparse.kernelVertices, graph.vertexCount);
+    EXPECT_FALSE(dense.kernelVertices.has_value());
+  }
+}
+
+TEST(BranchAndReduce, EveryStopLeavesAValidSetAndBound) {
+  // Cut at node after node: the set is a set, its value at most the optimum,
+  // the bound at least it, the bound fields in order and the bound told never
+  // rising.
+  const Graph graph = graphFromText(randomInstanceText({200, 600, 2, -5, 100, 9}));
+  const auto scenarios = allScenarios(graph);
+  const ExactResult full = solveExact(graph, engine(ExactEngine::kReduce));
+  ASSERT_EQ(full.status, RunStatus::kOptimal);
+  ASSERT_GT(full.nodes, 8u);
+  for (std::uint64_t limit = 1; limit < full.nodes; limit = limit * 2 + 1) {
+    SCOPED_TRACE("node limit " + std::to_string(limit));
+    ExactOptions options = engine(ExactEngine::kReduce);
+    options.nodeLimit = limit;
+    std::vector<std::int64_t> told;
+    options.observer = [&told](const RunProgress& progress) { told.push_back(*progress.bound); };
+    const ExactResult cut = solveExact(graph, options);
+    EXPECT_EQ(cut.status, RunStatus::kNodeLimit);
+    EXPECT_TRUE(isIndependentSet(graph, cut.vertices));
+    EXPECT_EQ(robustValueOf(graph, cut.vertices, scenarios), cut.value);
+    EXPECT_LE(cut.value, full.value);
+    EXPECT_GE(cut.bound, full.value);
+    EXPECT_LE(cut.bound, cut.reducedBound);
+    EXPECT_LE(cut.reducedBound, cut.rootBound);
+    EXPECT_LE(cut.rootBound, cut.sumBound);
+    ASSERT_FALSE(told.empty());
+    EXPECT_TRUE(std::is_sorted(told.rbegin(), told.rend()));
+    EXPECT_EQ(told.back(), cut.bound);
+  }
+  // Stopped before it starts: the best start list and a valid bound.
+  std::atomic<bool> raised{true};
+  ExactOptions options = engine(ExactEngine::kReduce);
+  options.stopFlag = &raised;
+  options.startLists = {full.vertices};
+  const ExactResult stopped = solveExact(graph, options);
+  EXPECT_EQ(stopped.status, RunStatus::kInterrupted);
+  EXPECT_EQ(stopped.value, full.value);
+  EXPECT_EQ(stopped.vertices, full.vertices);
+  EXPECT_GE(stopped.bound, full.value);
+  EXPECT_EQ(stopped.nodes, 0u);
+}
+
+TEST(BranchAndReduce, GivesTheSameResultForAnyThreadCountAndRun) {
+  for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const Graph graph = graphFromText(randomInstanceText({150, 375, 3, 1, 100, seed}));
+    ExactOptions options = engine(ExactEngine::kAuto);
+    const ExactResult first = solveExact(graph, options);
+    EXPECT_EQ(first.engine, ExactEngine::kReduce);
+    for (const std::int32_t threads : {1, 2, 3}) {
+      options.threads = threads;
+      const ExactResult again = solveExact(graph, options);
+      EXPECT_EQ(again.status, first.status);
+      EXPECT_EQ(again.value, first.value);
+      EXPECT_EQ(again.vertices, first.vertices);
+      EXPECT_EQ(again.nodes, first.nodes);
+      EXPECT_EQ(again.bestNode, first.bestNode);
+    }
+  }
+}
+
+TEST(BranchAndReduce, TheCanonicalSetComesFromTheBitSetSearch) {
+  const Graph graph = graphFromText(randomInstanceText({24, 40, 2, -3, 20, 4}));
+  ExactOptions options = engine(ExactEngine::kReduce);
+  options.canonicalTies = true;
+  const ExactResult result = solveExact(graph, options);
+  EXPECT_EQ(result.engine, ExactEngine::kBitSet);
+  EXPECT_EQ(result.vertices, bruteForce(graph, allScenarios(graph)).canonical);
 }
 
 }  // namespace
