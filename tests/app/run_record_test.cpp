@@ -129,6 +129,9 @@ TEST(RunRecord, OfAFixedSearchRunFieldByField) {
   EXPECT_TRUE(record["root_bound"].is_null());
   EXPECT_TRUE(record["reduced_bound"].is_null());
   EXPECT_TRUE(record["spectral_bound"].is_null());
+  EXPECT_TRUE(record["exact_engine"].is_null());
+  EXPECT_TRUE(record["kernel_vertices"].is_null());
+  EXPECT_TRUE(record["kernel_edges"].is_null());
   EXPECT_TRUE(record["threads"].is_null());
   EXPECT_TRUE(record["nodes"].is_null());
   EXPECT_TRUE(record["best_node"].is_null());
@@ -256,6 +259,16 @@ TEST(RunRecord, OfAnExactRunCarriesTheBoundAndTheNodes) {
   EXPECT_TRUE(record["generations"].is_null());
   EXPECT_GE(record["nodes"].get<std::int64_t>(), 1);
   EXPECT_LE(record["best_node"].get<std::int64_t>(), record["nodes"].get<std::int64_t>());
+  // A sparse graph (average degree below 16) goes to the branch and reduce,
+  // which tells its kernel's size.
+  EXPECT_EQ(record["exact_engine"], "reduce");
+  EXPECT_LE(record["kernel_vertices"].get<std::int64_t>(), graph.vertexCount);
+  EXPECT_LE(record["kernel_edges"].get<std::int64_t>(), graph.edgeCount);
+  const nlohmann::json bitSet = recordOf("--exact --exact-engine bitset " + kInstance);
+  EXPECT_EQ(bitSet["exact_engine"], "bitset");
+  EXPECT_EQ(bitSet["value"], record["value"]);
+  EXPECT_TRUE(bitSet["kernel_vertices"].is_null());
+  EXPECT_TRUE(bitSet["kernel_edges"].is_null());
 }
 
 TEST(RunRecord, OptionsThatCannotGoTogetherAreRefused) {
@@ -266,6 +279,10 @@ TEST(RunRecord, OptionsThatCannotGoTogetherAreRefused) {
           {"--export-lp - --json " + kInstance, 2, "--json: not used with --export-lp"},
           {"--export-lp - --trace t.csv " + kInstance, 2, "--trace: not used with --export-lp"},
           {"--export-lp - --output s.txt " + kInstance, 2, "--output: not used with --export-lp"},
+          {"--method tabu --exact-engine reduce " + kInstance, 2,
+           "--exact-engine: not used with --method tabu"},
+          {"--exact --exact-engine fast " + kInstance, 2,
+           "--exact-engine: \"fast\" is not an engine (auto, bitset, reduce)"},
       });
 }
 

@@ -107,18 +107,15 @@ const RuleCase kRuleCases[] = {
     // 0 - 1 - 2 - 3: 0 is lighter than 1 in one scenario only.
     {"pendant", Reducer::kPendant, "4 3 2\ne 0 1\ne 1 2\ne 2 3\n2 5 4 3\n3 1 6 2\n"},
     // A star around 0, heavier than its leaves together in both scenarios.
-    {"neighbourhood", Reducer::kNeighbourhood,
-     "4 3 2\ne 0 1\ne 0 2\ne 0 3\n10 1 2 3\n7 3 2 2\n"},
+    {"neighbourhood", Reducer::kNeighbourhood, "4 3 2\ne 0 1\ne 0 2\ne 0 3\n10 1 2 3\n7 3 2 2\n"},
     //   1 - 0 - 4    a five-cycle; 0 outweighs 1 and 4 but not both
     //   |       |
     //   2 ----- 3
-    {"fold", Reducer::kFold,
-     "5 5 2\ne 0 1\ne 1 2\ne 2 3\ne 3 4\ne 4 0\n5 3 4 4 3\n6 4 2 2 5\n"},
+    {"fold", Reducer::kFold, "5 5 2\ne 0 1\ne 1 2\ne 2 3\ne 3 4\ne 4 0\n5 3 4 4 3\n6 4 2 2 5\n"},
     //   0 - 1        0's neighbours form a triangle with it; 0 outweighs
     //    \ /         each, not both
     //     2 - 3
-    {"simplicial", Reducer::kSimplicial,
-     "4 4 2\ne 0 1\ne 0 2\ne 1 2\ne 2 3\n5 4 5 1\n6 6 2 9\n"},
+    {"simplicial", Reducer::kSimplicial, "4 4 2\ne 0 1\ne 0 2\ne 1 2\ne 2 3\n5 4 5 1\n6 6 2 9\n"},
     //   0 - 1 - 3    N(0) - 1 = {2} lies in N(1), and w(0) >= w(1): 1 goes
     //    \ /    |
     //     2 --- 4
