@@ -38,23 +38,21 @@ class EdgeLpBound {
   void integralPart(std::vector<std::int32_t>& ones, std::vector<std::int32_t>& zeros) const;
 
  private:
-  struct Arc {
-    std::int32_t to;
-    std::int64_t capacity;
-  };
-  void addArc(std::int32_t from, std::int32_t to, std::int64_t capacity);
-  bool levelGraph(std::int32_t source, std::int32_t sink);
-  std::int64_t push(std::int32_t node, std::int32_t sink, std::int64_t limit);
+  bool levelGraph();
+  std::int64_t push(std::int32_t node, std::int64_t limit);
 
   std::vector<std::int32_t> order_;  // the vertices of positive weight, by index
-  std::vector<std::int32_t> index_;  // a vertex's position in `vertices`, -1 otherwise
-  std::vector<Arc> arcs_;            // arc a's reverse is a ^ 1
-  std::vector<std::int32_t> arcStart_;
-  std::vector<std::int32_t> arcOrder_;
+  std::vector<std::int32_t> index_;  // a vertex's index, -1 otherwise
+  // The residual network, arcs grouped by tail: node n's arcs are
+  // start_[n] .. start_[n + 1]); arc a goes to to_[a], its reverse is
+  // reverse_[a].
+  std::vector<std::int32_t> start_;
+  std::vector<std::int32_t> to_;
+  std::vector<std::int64_t> capacity_;
+  std::vector<std::int32_t> reverse_;
   std::vector<std::int32_t> level_;
   std::vector<std::int32_t> next_;
   std::vector<std::int32_t> queue_;
-  std::vector<std::int32_t> from_;
 };
 
 }  // namespace robust_mis
