@@ -40,6 +40,10 @@ std::vector<Weighting> weightingsFor(std::size_t k) {
   return rows;
 }
 
+// A node's maximum flows of the edge relaxation, one per weighting (empty
+// where it was not computed), for its children to start from.
+using Flows = std::vector<std::vector<EdgeLpBound::ArcFlow>>;
+
 class Search {
  public:
   Search(const Graph& graph, const ReduceOptions& options, RunStop& watch)
@@ -77,7 +81,8 @@ class Search {
   std::int64_t upperBound(const std::vector<std::int32_t>& vertices,
                           const std::vector<std::int64_t>& entry,
                           std::int64_t floor = std::numeric_limits<std::int64_t>::min(),
-                          bool relaxation = true);
+                          bool relaxation = true, const Flows* start = nullptr,
+                          Flows* keep = nullptr);
   std::int64_t weigh(const Weighting& row, const std::int64_t* w) const {
     std::int64_t sum = 0;
     for (std::size_t s = 0; s < k_; ++s) sum += row.multipliers[s] * w[s];
@@ -96,12 +101,13 @@ class Search {
     if (watch_.fired(nodes_)) stopped_ = true;
     return stopped_;
   }
+  // `flows`: the parent's relaxation flows to start from, or null.
   Outcome explore(const std::vector<std::int32_t>& candidates,
                   const std::vector<std::int64_t>& entry, std::size_t recordMark,
-                  std::int64_t floor, bool whole);
+                  std::int64_t floor, bool whole, const Flows* flows = nullptr);
   Outcome splitSearch(std::vector<std::vector<std::int32_t>> parts,
                       const std::vector<std::int64_t>& entry, std::size_t recordMark,
-                      std::int64_t floor);
+                      std::int64_t floor, const Flows& flows);
 
   ReducibleGraph graph_;
   Reducer reducer_;
@@ -123,21 +129,29 @@ class Search {
 
 std::int64_t Search::upperBound(const std::vector<std::int32_t>& vertices,
                                 const std::vector<std::int64_t>& entry, std::int64_t floor,
-                                bool withRelaxation) {
+                                bool withRelaxation, const Flows* start, Flows* keep) {
+  if (keep != nullptr) keep->assign(rows_.size(), {});
   std::vector<std::int64_t> offset(k_);
   for (std::size_t s = 0; s < k_; ++s) offset[s] = graph_.offset()[s] - entry[s];
   std::int64_t best = std::numeric_limits<std::int64_t>::max();
   // The cheap covers first; the relaxation only where they do not cut.
   for (const bool relaxation : {false, true}) {
     if (relaxation && !withRelaxation) break;
-    for (const Weighting& row : rows_) {
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+      const Weighting& row = rows_[r];
       for (const std::int32_t v : vertices) {
         y_[static_cast<std::size_t>(v)] = weigh(row, graph_.weightsOf(v));
       }
       const std::int64_t base = weigh(row, offset.data());
-      const std::int64_t bound =
-          relaxation ? floorDiv(2 * base + lp_.twiceBound(graph_, vertices, y_), 2 * row.divisor)
-                     : floorDiv(base + cover_.bound(graph_, vertices, y_), row.divisor);
+      std::int64_t bound = 0;
+      if (relaxation) {
+        const auto* from = start != nullptr && r < start->size() ? &(*start)[r] : nullptr;
+        auto* into = keep != nullptr ? &(*keep)[r] : nullptr;
+        bound =
+            floorDiv(2 * base + lp_.twiceBound(graph_, vertices, y_, from, into), 2 * row.divisor);
+      } else {
+        bound = floorDiv(base + cover_.bound(graph_, vertices, y_), row.divisor);
+      }
       best = std::min(best, bound);
       if (best <= floor) return best;
     }
@@ -220,7 +234,7 @@ std::int32_t Search::branchVertex(const std::vector<std::int32_t>& vertices) con
 
 Search::Outcome Search::explore(const std::vector<std::int32_t>& candidates,
                                 const std::vector<std::int64_t>& entry, std::size_t recordMark,
-                                std::int64_t floor, bool whole) {
+                                std::int64_t floor, bool whole, const Flows* flows) {
   Outcome out;
   const auto adopt = [&](std::int64_t value, std::vector<std::int32_t> set) {
     out.found = true;
@@ -238,7 +252,8 @@ Search::Outcome Search::explore(const std::vector<std::int32_t>& candidates,
   const std::vector<std::int32_t> vertices = graph_.presentAmong(candidates);
   out.bound = floor;
   if (vertices.empty()) return out;
-  const std::int64_t bound = upperBound(vertices, entry, floor);
+  Flows kept;
+  const std::int64_t bound = upperBound(vertices, entry, floor, true, flows, &kept);
   if (bound <= floor) return out;
   if (poll()) {
     out.complete = false;
@@ -257,7 +272,7 @@ Search::Outcome Search::explore(const std::vector<std::int32_t>& candidates,
         if (graph_.present(v)) reducer_.remove(v);
       }
       reducer_.run();
-      Outcome fixed = explore(vertices, entry, recordMark, floor, whole);
+      Outcome fixed = explore(vertices, entry, recordMark, floor, whole, &kept);
       graph_.undo(mark);
       if (fixed.found) adopt(fixed.value, std::move(fixed.set));
       out.complete = fixed.complete;
@@ -266,7 +281,7 @@ Search::Outcome Search::explore(const std::vector<std::int32_t>& candidates,
     }
     std::vector<std::vector<std::int32_t>> parts = components(vertices);
     if (parts.size() > 1) {
-      Outcome split = splitSearch(std::move(parts), entry, recordMark, floor);
+      Outcome split = splitSearch(std::move(parts), entry, recordMark, floor, kept);
       if (split.found) adopt(split.value, std::move(split.set));
       out.complete = split.complete;
       out.bound = std::max(floor, split.bound);
@@ -283,7 +298,7 @@ Search::Outcome Search::explore(const std::vector<std::int32_t>& candidates,
       reducer_.remove(x);
     }
     reducer_.run();
-    Outcome child = explore(vertices, entry, recordMark, floor, whole);
+    Outcome child = explore(vertices, entry, recordMark, floor, whole, &kept);
     graph_.undo(mark);
     if (child.found) adopt(child.value, std::move(child.set));
     if (!child.complete) {
@@ -299,7 +314,7 @@ Search::Outcome Search::explore(const std::vector<std::int32_t>& candidates,
 
 Search::Outcome Search::splitSearch(std::vector<std::vector<std::int32_t>> parts,
                                     const std::vector<std::int64_t>& entry, std::size_t recordMark,
-                                    std::int64_t floor) {
+                                    std::int64_t floor, const Flows& flows) {
   // One scenario: the offset and the parts' values add up.
   std::stable_sort(parts.begin(), parts.end(),
                    [](const auto& a, const auto& b) { return a.size() < b.size(); });
@@ -309,12 +324,13 @@ Search::Outcome Search::splitSearch(std::vector<std::vector<std::int32_t>> parts
   std::vector<std::int64_t> bounds(count);
   std::vector<std::int64_t> values(count);
   std::vector<std::vector<std::int32_t>> sets(count);
+  std::vector<Flows> partFlows(count);
   std::int64_t boundSum = valueSince(entry);
   for (std::size_t i = 0; i < count; ++i) {
     auto [set, value] = greedy(parts[i], zero);
     sets[i] = std::move(set);
     values[i] = value;
-    bounds[i] = std::max(value, upperBound(parts[i], here, value));
+    bounds[i] = std::max(value, upperBound(parts[i], here, value, true, &flows, &partFlows[i]));
     boundSum += bounds[i];
   }
   Outcome out;
@@ -332,7 +348,7 @@ Search::Outcome Search::splitSearch(std::vector<std::vector<std::int32_t>> parts
     if (partFloor >= bounds[i]) {
       if (partFloor > values[i]) break;
     } else {
-      Outcome part = explore(parts[i], here, graph_.recordCount(), partFloor, false);
+      Outcome part = explore(parts[i], here, graph_.recordCount(), partFloor, false, &partFlows[i]);
       if (part.found) {
         values[i] = part.value;
         sets[i] = std::move(part.set);

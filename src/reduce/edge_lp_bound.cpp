@@ -55,6 +55,14 @@ std::int64_t EdgeLpBound::push(std::int32_t node, std::int64_t limit) {
 std::int64_t EdgeLpBound::twiceBound(const ReducibleGraph& graph,
                                      const std::vector<std::int32_t>& vertices,
                                      const std::vector<std::int64_t>& y) {
+  return twiceBound(graph, vertices, y, nullptr, nullptr);
+}
+
+std::int64_t EdgeLpBound::twiceBound(const ReducibleGraph& graph,
+                                     const std::vector<std::int32_t>& vertices,
+                                     const std::vector<std::int64_t>& y,
+                                     const std::vector<ArcFlow>* start,
+                                     std::vector<ArcFlow>* keep) {
   if (index_.size() < static_cast<std::size_t>(graph.size())) {
     index_.assign(static_cast<std::size_t>(graph.size()), -1);
   }
@@ -113,13 +121,15 @@ std::int64_t EdgeLpBound::twiceBound(const ReducibleGraph& graph,
       if (j >= 0) add(2 + 2 * i, 3 + 2 * j, kUnlimited);
     }
   }
-  for (const std::int32_t v : order_) index_[static_cast<std::size_t>(v)] = -1;
   level_.resize(nodes);
+
+  std::int64_t flow = 0;
+  if (start != nullptr) flow = startFrom(*start, y);
+  for (const std::int32_t v : order_) index_[static_cast<std::size_t>(v)] = -1;
 
   // A greedy flow first: each left copy sends what it can straight on to the
   // right copies, which takes most of the flow on a sparse graph. A right
   // copy's first arc is the one to the sink.
-  std::int64_t flow = 0;
   for (std::int32_t a = start_[kSource]; a < start_[kSource + 1]; ++a) {
     const auto in = static_cast<std::size_t>(a);
     const auto left = static_cast<std::size_t>(to_[in]);
@@ -141,7 +151,105 @@ std::int64_t EdgeLpBound::twiceBound(const ReducibleGraph& graph,
     next_.assign(start_.begin(), start_.end() - 1);
     while (const std::int64_t pushed = push(kSource, kUnlimited)) flow += pushed;
   }
+  if (keep != nullptr) {
+    keep->clear();
+    for (std::size_t i = 0; i < order_.size(); ++i) {
+      const auto left = 2 + 2 * i;
+      for (std::int32_t a = start_[left]; a < start_[left + 1]; ++a) {
+        const auto arc = static_cast<std::size_t>(a);
+        if (to_[arc] < 2) continue;
+        const std::int64_t amount = capacity_[static_cast<std::size_t>(reverse_[arc])];
+        if (amount > 0) {
+          keep->push_back(
+              {order_[i], order_[static_cast<std::size_t>((to_[arc] - 3) / 2)], amount});
+        }
+      }
+    }
+  }
   return 2 * total - flow;
+}
+
+std::int64_t EdgeLpBound::startFrom(const std::vector<ArcFlow>& start,
+                                    const std::vector<std::int64_t>& y) {
+  // The flows on arcs that still exist, each left copy's kept within its
+  // vertex's weight.
+  if (arcTo_.size() < index_.size()) {
+    arcTo_.assign(index_.size(), 0);
+    arcStamp_.assign(index_.size(), 0);
+  }
+  std::size_t at = 0;
+  while (at < start.size()) {
+    const std::int32_t u = start[at].u;
+    std::size_t end = at;
+    while (end < start.size() && start[end].u == u) ++end;
+    const std::int32_t i = index_[static_cast<std::size_t>(u)];
+    if (i >= 0) {
+      if (++stamp_ == 0) {
+        std::fill(arcStamp_.begin(), arcStamp_.end(), 0);
+        stamp_ = 1;
+      }
+      const auto left = static_cast<std::size_t>(2 + 2 * i);
+      for (std::int32_t a = start_[left]; a < start_[left + 1]; ++a) {
+        const auto arc = static_cast<std::size_t>(a);
+        if (to_[arc] < 2) continue;
+        const auto v =
+            static_cast<std::size_t>(order_[static_cast<std::size_t>((to_[arc] - 3) / 2)]);
+        arcTo_[v] = a;
+        arcStamp_[v] = stamp_;
+      }
+      std::int64_t room = y[static_cast<std::size_t>(u)];
+      for (std::size_t t = at; t < end && room > 0; ++t) {
+        const auto v = static_cast<std::size_t>(start[t].v);
+        if (arcStamp_[v] != stamp_) continue;
+        const auto arc = static_cast<std::size_t>(arcTo_[v]);
+        const std::int64_t amount = std::min(room, start[t].amount);
+        capacity_[arc] -= amount;
+        capacity_[static_cast<std::size_t>(reverse_[arc])] += amount;
+        room -= amount;
+      }
+    }
+    at = end;
+  }
+  // Each right copy's inflow cut down to its vertex's weight, then the arcs
+  // from the source and to the sink carry what passes.
+  std::int64_t flow = 0;
+  for (std::size_t j = 0; j < order_.size(); ++j) {
+    const auto right = 3 + 2 * j;
+    std::int64_t room = y[static_cast<std::size_t>(order_[j])];
+    for (std::int32_t a = start_[right]; a < start_[right + 1]; ++a) {
+      const auto back = static_cast<std::size_t>(a);
+      if (to_[back] < 2) continue;
+      const std::int64_t amount = capacity_[back];  // the flow into this copy on that arc
+      const std::int64_t kept = std::min(amount, room);
+      if (kept < amount) {
+        capacity_[back] = kept;
+        capacity_[static_cast<std::size_t>(reverse_[back])] += amount - kept;
+      }
+      room -= kept;
+    }
+    const std::int64_t inflow = y[static_cast<std::size_t>(order_[j])] - room;
+    if (inflow > 0) {
+      const auto out = static_cast<std::size_t>(start_[right]);
+      capacity_[out] -= inflow;
+      capacity_[static_cast<std::size_t>(reverse_[out])] += inflow;
+      flow += inflow;
+    }
+  }
+  for (std::size_t i = 0; i < order_.size(); ++i) {
+    const auto left = 2 + 2 * i;
+    std::int64_t outflow = 0;
+    for (std::int32_t a = start_[left]; a < start_[left + 1]; ++a) {
+      const auto arc = static_cast<std::size_t>(a);
+      if (to_[arc] >= 2) outflow += capacity_[static_cast<std::size_t>(reverse_[arc])];
+    }
+    if (outflow > 0) {
+      // The left copy's first arc is the reverse of the source's.
+      const auto back = static_cast<std::size_t>(start_[left]);
+      capacity_[back] += outflow;
+      capacity_[static_cast<std::size_t>(reverse_[back])] -= outflow;
+    }
+  }
+  return flow;
 }
 
 void EdgeLpBound::integralPart(std::vector<std::int32_t>& ones,

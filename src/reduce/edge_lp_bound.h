@@ -28,6 +28,22 @@ class EdgeLpBound {
   std::int64_t twiceBound(const ReducibleGraph& graph, const std::vector<std::int32_t>& vertices,
                           const std::vector<std::int64_t>& y);
 
+  // A flow on the arcs between the copies: `amount` from u's left copy to
+  // v's right one.
+  struct ArcFlow {
+    std::int32_t u;
+    std::int32_t v;
+    std::int64_t amount;
+  };
+  // The same, starting from `start` (a flow of an earlier call on a graph
+  // this one was reduced from, with `vertices` in the same relative order):
+  // what of it is still feasible is kept (cut down where a vertex lost
+  // weight), so a search's child needs few augmentations. Then, when `keep`
+  // is not null, the maximum flow found is stored there.
+  std::int64_t twiceBound(const ReducibleGraph& graph, const std::vector<std::int32_t>& vertices,
+                          const std::vector<std::int64_t>& y, const std::vector<ArcFlow>* start,
+                          std::vector<ArcFlow>* keep);
+
   // The vertices the last twiceBound's optimum sets to 1 and to 0 (those of
   // weight 0 or less are in neither). By the persistency of this relaxation
   // (Nemhauser and Trotter), some heaviest independent set under y holds
@@ -39,6 +55,8 @@ class EdgeLpBound {
 
  private:
   bool levelGraph();
+  // Sets up the part of `start` that is still feasible; returns its value.
+  std::int64_t startFrom(const std::vector<ArcFlow>& start, const std::vector<std::int64_t>& y);
   std::int64_t push(std::int32_t node, std::int64_t limit);
 
   std::vector<std::int32_t> order_;  // the vertices of positive weight, by index
@@ -53,6 +71,9 @@ class EdgeLpBound {
   std::vector<std::int32_t> level_;
   std::vector<std::int32_t> next_;
   std::vector<std::int32_t> queue_;
+  std::vector<std::int32_t> arcTo_;  // a right copy's arc from the left copy at hand
+  std::vector<std::uint32_t> arcStamp_;
+  std::uint32_t stamp_ = 0;
 };
 
 }  // namespace robust_mis
