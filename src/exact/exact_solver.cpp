@@ -486,7 +486,10 @@ ExactEngine chooseExactEngine(const Graph& graph, const ExactOptions& options) {
                             ? 0
                             : 2 * static_cast<double>(graph.neighbours.edgeCount()) /
                                   static_cast<double>(graph.vertexCount);
-  return degree < kReduceBelowDegree ? ExactEngine::kReduce : ExactEngine::kBitSet;
+  const bool oneScenario =
+      options.scenarios.size() == 1 || (options.scenarios.empty() && graph.scenarioCount == 1);
+  const double below = oneScenario ? kReduceBelowDegree : kReduceBelowDegreeRobust;
+  return degree < below ? ExactEngine::kReduce : ExactEngine::kBitSet;
 }
 
 double relativeGap(std::int64_t value, std::int64_t bound) {

@@ -142,11 +142,15 @@ double relativeGap(std::int64_t value, std::int64_t bound);
 // The search solveExact runs for `options.engine` on `graph`: kBitSet with
 // canonicalTies or when asked; kReduce when asked; for kAuto, kReduce when
 // the graph has more than kMostBitSetVertices vertices or an average degree
-// below kReduceBelowDegree (measured: on random graphs of 500 vertices the
-// branch and reduce wins up to degree 10 and the clique covers above), else
-// kBitSet. Reads the vertex and edge counts only.
+// below kReduceBelowDegree (one scenario) or kReduceBelowDegreeRobust
+// (several), else kBitSet. Measured on random graphs of 500 vertices
+// (bench/exact_engines.sh): with one scenario the branch and reduce proves
+// average degree 3 and 5 where the bit-set search does not, and has the
+// weaker bound from degree 7 on; with three it has the better bound at
+// degree 3 only. Reads the counts and the scenarios chosen only.
 inline constexpr std::int32_t kMostBitSetVertices = 4096;
-inline constexpr double kReduceBelowDegree = 16;
+inline constexpr double kReduceBelowDegree = 6;
+inline constexpr double kReduceBelowDegreeRobust = 4;
 ExactEngine chooseExactEngine(const Graph& graph, const ExactOptions& options);
 
 // Maximises, over the independent sets S of the graph, the smallest over the

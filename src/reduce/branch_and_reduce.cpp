@@ -44,6 +44,16 @@ std::vector<Weighting> weightingsFor(std::size_t k) {
 // where it was not computed), for its children to start from.
 using Flows = std::vector<std::vector<EdgeLpBound::ArcFlow>>;
 
+// With several scenarios, the connected components a node's graph fell
+// into that wait while the search decides another one: their vertices, and
+// twice their bound under each weighting (the smaller of the cover's and the
+// relaxation's), which the search's nodes add to their own as a constant
+// (the components share no edge, so their bounds add).
+struct Waiting {
+  std::vector<std::int32_t> vertices;
+  std::vector<std::int64_t> twiceBounds;
+};
+
 class Search {
  public:
   Search(const Graph& graph, const ReduceOptions& options, RunStop& watch)
@@ -82,7 +92,10 @@ class Search {
                           const std::vector<std::int64_t>& entry,
                           std::int64_t floor = std::numeric_limits<std::int64_t>::min(),
                           bool relaxation = true, const Flows* start = nullptr,
-                          Flows* keep = nullptr);
+                          Flows* keep = nullptr, const Waiting* waiting = nullptr);
+  // Twice the bound of `vertices` alone under each weighting.
+  std::vector<std::int64_t> twiceRowBounds(const std::vector<std::int32_t>& vertices,
+                                           const Flows* start);
   std::int64_t weigh(const Weighting& row, const std::int64_t* w) const {
     std::int64_t sum = 0;
     for (std::size_t s = 0; s < k_; ++s) sum += row.multipliers[s] * w[s];
@@ -104,7 +117,8 @@ class Search {
   // `flows`: the parent's relaxation flows to start from, or null.
   Outcome explore(const std::vector<std::int32_t>& candidates,
                   const std::vector<std::int64_t>& entry, std::size_t recordMark,
-                  std::int64_t floor, bool whole, const Flows* flows = nullptr);
+                  std::int64_t floor, bool whole, const Flows* flows = nullptr,
+                  const Waiting* waiting = nullptr);
   Outcome splitSearch(std::vector<std::vector<std::int32_t>> parts,
                       const std::vector<std::int64_t>& entry, std::size_t recordMark,
                       std::int64_t floor, const Flows& flows);
@@ -129,7 +143,8 @@ class Search {
 
 std::int64_t Search::upperBound(const std::vector<std::int32_t>& vertices,
                                 const std::vector<std::int64_t>& entry, std::int64_t floor,
-                                bool withRelaxation, const Flows* start, Flows* keep) {
+                                bool withRelaxation, const Flows* start, Flows* keep,
+                                const Waiting* waiting) {
   if (keep != nullptr) keep->assign(rows_.size(), {});
   std::vector<std::int64_t> offset(k_);
   for (std::size_t s = 0; s < k_; ++s) offset[s] = graph_.offset()[s] - entry[s];
@@ -142,21 +157,36 @@ std::int64_t Search::upperBound(const std::vector<std::int32_t>& vertices,
       for (const std::int32_t v : vertices) {
         y_[static_cast<std::size_t>(v)] = weigh(row, graph_.weightsOf(v));
       }
-      const std::int64_t base = weigh(row, offset.data());
+      // Twice the offset under the row, and the waiting components' bound.
+      const std::int64_t base =
+          2 * weigh(row, offset.data()) + (waiting != nullptr ? waiting->twiceBounds[r] : 0);
       std::int64_t bound = 0;
       if (relaxation) {
         const auto* from = start != nullptr && r < start->size() ? &(*start)[r] : nullptr;
         auto* into = keep != nullptr ? &(*keep)[r] : nullptr;
-        bound =
-            floorDiv(2 * base + lp_.twiceBound(graph_, vertices, y_, from, into), 2 * row.divisor);
+        bound = floorDiv(base + lp_.twiceBound(graph_, vertices, y_, from, into), 2 * row.divisor);
       } else {
-        bound = floorDiv(base + cover_.bound(graph_, vertices, y_), row.divisor);
+        bound = floorDiv(base + 2 * cover_.bound(graph_, vertices, y_), 2 * row.divisor);
       }
       best = std::min(best, bound);
       if (best <= floor) return best;
     }
   }
   return best;
+}
+
+std::vector<std::int64_t> Search::twiceRowBounds(const std::vector<std::int32_t>& vertices,
+                                                 const Flows* start) {
+  std::vector<std::int64_t> bounds(rows_.size());
+  for (std::size_t r = 0; r < rows_.size(); ++r) {
+    for (const std::int32_t v : vertices) {
+      y_[static_cast<std::size_t>(v)] = weigh(rows_[r], graph_.weightsOf(v));
+    }
+    const auto* from = start != nullptr && r < start->size() ? &(*start)[r] : nullptr;
+    bounds[r] = std::min(2 * cover_.bound(graph_, vertices, y_),
+                         lp_.twiceBound(graph_, vertices, y_, from, nullptr));
+  }
+  return bounds;
 }
 
 std::pair<std::vector<std::int32_t>, std::int64_t> Search::greedy(
@@ -234,7 +264,13 @@ std::int32_t Search::branchVertex(const std::vector<std::int32_t>& vertices) con
 
 Search::Outcome Search::explore(const std::vector<std::int32_t>& candidates,
                                 const std::vector<std::int64_t>& entry, std::size_t recordMark,
-                                std::int64_t floor, bool whole, const Flows* flows) {
+                                std::int64_t floor, bool whole, const Flows* flows,
+                                const Waiting* waiting) {
+  const std::vector<std::int32_t> vertices = graph_.presentAmong(candidates);
+  // The part at hand is decided: on to the components that waited.
+  if (vertices.empty() && waiting != nullptr) {
+    return explore(waiting->vertices, entry, recordMark, floor, whole, flows, nullptr);
+  }
   Outcome out;
   const auto adopt = [&](std::int64_t value, std::vector<std::int32_t> set) {
     out.found = true;
@@ -249,11 +285,10 @@ Search::Outcome Search::explore(const std::vector<std::int32_t>& candidates,
   };
   const std::int64_t taken = valueSince(entry);
   if (taken > floor) adopt(taken, graph_.expand({}, recordMark));
-  const std::vector<std::int32_t> vertices = graph_.presentAmong(candidates);
   out.bound = floor;
   if (vertices.empty()) return out;
   Flows kept;
-  const std::int64_t bound = upperBound(vertices, entry, floor, true, flows, &kept);
+  const std::int64_t bound = upperBound(vertices, entry, floor, true, flows, &kept, waiting);
   if (bound <= floor) return out;
   if (poll()) {
     out.complete = false;
@@ -272,7 +307,7 @@ Search::Outcome Search::explore(const std::vector<std::int32_t>& candidates,
         if (graph_.present(v)) reducer_.remove(v);
       }
       reducer_.run();
-      Outcome fixed = explore(vertices, entry, recordMark, floor, whole, &kept);
+      Outcome fixed = explore(vertices, entry, recordMark, floor, whole, &kept, waiting);
       graph_.undo(mark);
       if (fixed.found) adopt(fixed.value, std::move(fixed.set));
       out.complete = fixed.complete;
@@ -289,6 +324,34 @@ Search::Outcome Search::explore(const std::vector<std::int32_t>& candidates,
     }
   }
 
+  if (k_ > 1) {
+    // Several scenarios: the components cannot be solved apart, but one can
+    // be decided at a time, the smallest first, while the others wait with
+    // their bounds computed once.
+    std::vector<std::vector<std::int32_t>> parts = components(vertices);
+    if (parts.size() > 1) {
+      std::stable_sort(parts.begin(), parts.end(),
+                       [](const auto& a, const auto& b) { return a.size() < b.size(); });
+      Waiting later;
+      for (std::size_t i = 1; i < parts.size(); ++i) {
+        later.vertices.insert(later.vertices.end(), parts[i].begin(), parts[i].end());
+      }
+      later.twiceBounds = twiceRowBounds(later.vertices, &kept);
+      if (waiting != nullptr) {
+        later.vertices.insert(later.vertices.end(), waiting->vertices.begin(),
+                              waiting->vertices.end());
+        for (std::size_t r = 0; r < rows_.size(); ++r) {
+          later.twiceBounds[r] += waiting->twiceBounds[r];
+        }
+      }
+      Outcome focused = explore(parts.front(), entry, recordMark, floor, whole, &kept, &later);
+      if (focused.found) adopt(focused.value, std::move(focused.set));
+      out.complete = focused.complete;
+      out.bound = std::max(floor, focused.complete ? floor : std::min(bound, focused.bound));
+      return out;
+    }
+  }
+
   const std::int32_t x = branchVertex(vertices);
   const std::size_t mark = graph_.logSize();
   for (const bool takeIt : {true, false}) {
@@ -298,7 +361,7 @@ Search::Outcome Search::explore(const std::vector<std::int32_t>& candidates,
       reducer_.remove(x);
     }
     reducer_.run();
-    Outcome child = explore(vertices, entry, recordMark, floor, whole, &kept);
+    Outcome child = explore(vertices, entry, recordMark, floor, whole, &kept, waiting);
     graph_.undo(mark);
     if (child.found) adopt(child.value, std::move(child.set));
     if (!child.complete) {

@@ -29,7 +29,7 @@ struct ReduceOptions {
   std::function<void(std::int64_t value, std::uint64_t nodes)> onBetterSet;
 };
 
-inline constexpr std::int64_t kLocalSearchRoundsPerVertex = 100;
+inline constexpr std::int64_t kLocalSearchRoundsPerVertex = 50;
 
 // What it found.
 struct ReduceResult {

@@ -18,6 +18,8 @@ bool EdgeLpBound::levelGraph() {
   level_[kSource] = 0;
   for (std::size_t head = 0; head < queue_.size(); ++head) {
     const auto node = static_cast<std::size_t>(queue_[head]);
+    // Nodes as far as the sink or farther lie on no shortest path to it.
+    if (level_[kSink] >= 0 && level_[node] >= level_[kSink]) break;
     const std::int32_t next = level_[node] + 1;
     for (std::int32_t a = start_[node]; a < start_[node + 1]; ++a) {
       const auto arc = static_cast<std::size_t>(a);

@@ -259,16 +259,16 @@ TEST(RunRecord, OfAnExactRunCarriesTheBoundAndTheNodes) {
   EXPECT_TRUE(record["generations"].is_null());
   EXPECT_GE(record["nodes"].get<std::int64_t>(), 1);
   EXPECT_LE(record["best_node"].get<std::int64_t>(), record["nodes"].get<std::int64_t>());
-  // A sparse graph (average degree below 16) goes to the branch and reduce,
-  // which tells its kernel's size.
-  EXPECT_EQ(record["exact_engine"], "reduce");
-  EXPECT_LE(record["kernel_vertices"].get<std::int64_t>(), graph.vertexCount);
-  EXPECT_LE(record["kernel_edges"].get<std::int64_t>(), graph.edgeCount);
-  const nlohmann::json bitSet = recordOf("--exact --exact-engine bitset " + kInstance);
-  EXPECT_EQ(bitSet["exact_engine"], "bitset");
-  EXPECT_EQ(bitSet["value"], record["value"]);
-  EXPECT_TRUE(bitSet["kernel_vertices"].is_null());
-  EXPECT_TRUE(bitSet["kernel_edges"].is_null());
+  // Three scenarios at average degree 6.7 go to the bit-set search; the
+  // branch and reduce, asked for, tells its kernel's size.
+  EXPECT_EQ(record["exact_engine"], "bitset");
+  EXPECT_TRUE(record["kernel_vertices"].is_null());
+  EXPECT_TRUE(record["kernel_edges"].is_null());
+  const nlohmann::json reduced = recordOf("--exact --exact-engine reduce " + kInstance);
+  EXPECT_EQ(reduced["exact_engine"], "reduce");
+  EXPECT_EQ(reduced["value"], record["value"]);
+  EXPECT_LE(reduced["kernel_vertices"].get<std::int64_t>(), graph.vertexCount);
+  EXPECT_LE(reduced["kernel_edges"].get<std::int64_t>(), graph.edgeCount);
 }
 
 TEST(RunRecord, OptionsThatCannotGoTogetherAreRefused) {

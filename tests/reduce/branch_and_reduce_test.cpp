@@ -150,8 +150,8 @@ TEST(BranchAndReduce, EveryStopLeavesAValidSetAndBound) {
 TEST(BranchAndReduce, GivesTheSameResultForAnyThreadCountAndRun) {
   for (std::uint64_t seed = 1; seed <= 3; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));
-    const Graph graph = graphFromText(randomInstanceText({150, 375, 3, 1, 100, seed}));
-    ExactOptions options = engine(ExactEngine::kAuto);
+    const Graph graph = graphFromText(randomInstanceText({120, 300, 3, 1, 100, seed}));
+    ExactOptions options = engine(ExactEngine::kReduce);
     const ExactResult first = solveExact(graph, options);
     EXPECT_EQ(first.engine, ExactEngine::kReduce);
     for (const std::int32_t threads : {1, 2, 3}) {
@@ -164,6 +164,35 @@ TEST(BranchAndReduce, GivesTheSameResultForAnyThreadCountAndRun) {
       EXPECT_EQ(again.bestNode, first.bestNode);
     }
   }
+}
+
+TEST(BranchAndReduce, AutoPicksItForLargeOrSparseGraphs) {
+  const struct {
+    InstanceShape shape;
+    ExactEngine expected;
+  } cases[] = {
+      {{500, 1250, 1, 1, 100, 1}, ExactEngine::kReduce},    // degree 5, one scenario
+      {{500, 1750, 1, 1, 100, 1}, ExactEngine::kBitSet},    // degree 7
+      {{500, 750, 3, 1, 100, 1}, ExactEngine::kReduce},     // degree 3, three scenarios
+      {{500, 1250, 3, 1, 100, 1}, ExactEngine::kBitSet},    // degree 5
+      {{5000, 50000, 3, 1, 100, 1}, ExactEngine::kReduce},  // beyond the bit matrix's size
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.shape.vertexCount) + " vertices, " +
+                 std::to_string(c.shape.edgeCount) + " edges");
+    const Graph graph = graphFromText(randomInstanceText(c.shape));
+    EXPECT_EQ(chooseExactEngine(graph, {}), c.expected);
+    ExactOptions canonical;
+    canonical.canonicalTies = true;
+    EXPECT_EQ(chooseExactEngine(graph, canonical), ExactEngine::kBitSet);
+    EXPECT_EQ(chooseExactEngine(graph, engine(ExactEngine::kBitSet)), ExactEngine::kBitSet);
+    EXPECT_EQ(chooseExactEngine(graph, engine(ExactEngine::kReduce)), ExactEngine::kReduce);
+  }
+  // One scenario chosen out of three counts as one.
+  const Graph graph = graphFromText(randomInstanceText({500, 1250, 3, 1, 100, 1}));
+  ExactOptions oneScenario;
+  oneScenario.scenarios = {2};
+  EXPECT_EQ(chooseExactEngine(graph, oneScenario), ExactEngine::kReduce);
 }
 
 TEST(BranchAndReduce, TheCanonicalSetComesFromTheBitSetSearch) {
