@@ -497,13 +497,18 @@ void checkOutputs(const ProgramOptions& options) {
 
 // Builds the bit matrix for the methods that work on it, or refuses the run,
 // naming the limit and the methods that can run, when the graph is too large
-// for it. The local searches of tabu and memetic and the exact solver still
-// read the matrix where it fits.
-void prepareGraphFor(const std::string& method, Graph& graph) {
+// for it. The local searches of tabu and memetic still read the matrix where
+// it fits; the exact solver only when its bit-set search runs.
+void prepareGraphFor(const ProgramOptions& options, Graph& graph) {
+  const std::string& method = options.method;
   if (method == kEvolution) {
     buildAdjacencyMatrix(graph, "the evolutionary search (--method ea)");
   } else if (method == kExact) {
-    buildAdjacencyMatrix(graph, "the exact solver (--method exact)");
+    ExactOptions exact;
+    exact.engine = options.exactEngine;
+    if (chooseExactEngine(graph, exact) == ExactEngine::kBitSet) {
+      buildAdjacencyMatrix(graph, "the exact solver's bit-set search (--method exact)");
+    }
   } else {
     buildAdjacencyMatrix(graph, "the local search of --method " + method);
   }
@@ -529,7 +534,7 @@ int run(const ProgramOptions& options, std::ostream& out, std::ostream& err) {
                        out, err);
   Graph graph = options.graphInput.loadOrEndOnSignal(kProgramName, options.instance);
   if (options.exportLp) return exportLp(graph, *options.exportLp, out);
-  prepareGraphFor(options.method, graph);
+  prepareGraphFor(options, graph);
   installStopSignalHandlers();
   return runMethod(options, graph, seed, started, watchers, out, err);
 }

@@ -513,6 +513,11 @@ ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
   if (chooseExactEngine(graph, options) == ExactEngine::kReduce) {
     return solveByReducing(graph, options, chosen, watch);
   }
+  if (!graph.hasAdjacencyMatrix()) {
+    throw std::invalid_argument(
+        "the bit-set search needs the graph's adjacency bit matrix (buildAdjacencyMatrix), which " +
+        graph.fileName + " does not have");
+  }
 
   // A limit too far away for the clock is no limit.
   const double limit = isTimeLimit(options.timeLimitSeconds) ? options.timeLimitSeconds : 0;

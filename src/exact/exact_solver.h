@@ -214,8 +214,10 @@ ExactEngine chooseExactEngine(const Graph& graph, const ExactOptions& options);
 // eigenvalue bound) and the time limit, the flag, the node limit and the
 // observer work as above.
 //
-// Throws std::invalid_argument for a bad scenario number or start list, or a
-// thread count outside 1..kMostExactThreads.
+// Throws std::invalid_argument for a bad scenario number or start list, a
+// thread count outside 1..kMostExactThreads, or a bit-set search on a graph
+// without its bit matrix (see buildAdjacencyMatrix; the branch and reduce
+// needs none).
 ExactResult solveExact(const Graph& graph, const ExactOptions& options = {});
 
 }  // namespace robust_mis
