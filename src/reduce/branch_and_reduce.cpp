@@ -499,7 +499,8 @@ ReduceResult Search::run(const Graph& graph) {
     const std::int64_t rounds =
         options_.localSearchRounds >= 0
             ? options_.localSearchRounds
-            : kLocalSearchRoundsPerVertex * static_cast<std::int64_t>(kernel.size());
+            : std::min(kMostLocalSearchRounds,
+                       kLocalSearchRoundsPerVertex * static_cast<std::int64_t>(kernel.size()));
     const std::vector<std::int32_t> set =
         improveOnKernel(graph_, kernel, greedySet, options_.localSearchSeed, rounds,
                         [this] { return watch_.fired(nodes_); });

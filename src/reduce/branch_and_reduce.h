@@ -20,7 +20,7 @@ struct ReduceOptions {
   Population startLists;
   // The iterated local search of the first incumbent (improveOnKernel): its
   // seed, and its rounds (negative: kLocalSearchRoundsPerVertex per kernel
-  // vertex).
+  // vertex, at most kMostLocalSearchRounds).
   std::uint64_t localSearchSeed = 1;
   std::int64_t localSearchRounds = -1;
   // Told the value and the nodes so far each time the whole graph's best
@@ -30,6 +30,7 @@ struct ReduceOptions {
 };
 
 inline constexpr std::int64_t kLocalSearchRoundsPerVertex = 50;
+inline constexpr std::int64_t kMostLocalSearchRounds = 100000;
 
 // What it found.
 struct ReduceResult {
