@@ -440,6 +440,7 @@ ExactResult solveByReducing(const Graph& graph, const ExactOptions& options,
     }
     reporter.improved(value, nodes, result);
   };
+  reduce.onBound = [&](std::int64_t bound) { reporter.tighten(bound); };
   watch.onCheck([&](std::uint64_t nodes) { reporter.tick(nodes); });
   const ReduceResult reduced = solveByReduction(graph, reduce, watch);
   if (!started) {

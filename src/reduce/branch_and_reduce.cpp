@@ -466,6 +466,7 @@ ReduceResult Search::run(const Graph& graph) {
       std::min(sumBound, upperBound(all, zero, std::numeric_limits<std::int64_t>::min(), false));
   result.kernelBound = result.rootBound;
   result.bound = result.rootBound;
+  if (options_.onBound) options_.onBound(result.rootBound);
 
   // The first incumbent: the start lists and the empty set.
   std::int64_t bestValue = 0;
@@ -514,6 +515,7 @@ ReduceResult Search::run(const Graph& graph) {
       bestSet = graph_.expand(set, 0);
     }
     result.kernelBound = std::min(result.rootBound, upperBound(kernel, zero));
+    if (options_.onBound) options_.onBound(result.kernelBound);
     if (options_.onBetterSet) options_.onBetterSet(bestValue, 0);
 
     // 3. The search.

@@ -27,6 +27,9 @@ struct ReduceOptions {
   // set improves while the search runs (not the parts of a graph that fell
   // apart, with one scenario: their sum is known at the end).
   std::function<void(std::int64_t value, std::uint64_t nodes)> onBetterSet;
+  // Told the bounds of the root as they are computed (ReduceResult::rootBound,
+  // then kernelBound), before the search.
+  std::function<void(std::int64_t bound)> onBound;
 };
 
 inline constexpr std::int64_t kLocalSearchRoundsPerVertex = 50;
