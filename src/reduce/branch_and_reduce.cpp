@@ -199,6 +199,7 @@ std::pair<std::vector<std::int32_t>, std::int64_t> Search::greedy(
   for (const Weighting& row : rows_) {
     // Heaviest per degree + 1 first (ties: the order given).
     std::vector<std::pair<double, std::int32_t>> keyed;
+    keyed.reserve(order.size());
     for (const std::int32_t v : order) {
       keyed.emplace_back(static_cast<double>(weigh(row, graph_.weightsOf(v))) /
                              static_cast<double>(graph_.degreeOf(v) + 1),

@@ -80,19 +80,19 @@ std::int64_t EdgeLpBound::twiceBound(const ReducibleGraph& graph,
     total += weight;
   }
   const auto count = static_cast<std::int32_t>(order_.size());
-  const auto nodes = static_cast<std::size_t>(2 + 2 * count);
+  const std::size_t nodes = 2 + 2 * order_.size();
   // The arcs grouped by tail: each copy has its arc to or from the source or
   // the sink and one per neighbour of positive weight.
   start_.assign(nodes + 1, 0);
   start_[kSource + 1] = count;
   start_[kSink + 1] = count;
-  for (std::int32_t i = 0; i < count; ++i) {
+  for (std::size_t i = 0; i < order_.size(); ++i) {
     std::int32_t degree = 0;
-    for (const std::int32_t u : graph.listOf(order_[static_cast<std::size_t>(i)])) {
+    for (const std::int32_t u : graph.listOf(order_[i])) {
       if (graph.present(u) && index_[static_cast<std::size_t>(u)] >= 0) ++degree;
     }
-    start_[static_cast<std::size_t>(3 + 2 * i)] = degree + 1;
-    start_[static_cast<std::size_t>(4 + 2 * i)] = degree + 1;
+    start_[3 + 2 * i] = degree + 1;
+    start_[4 + 2 * i] = degree + 1;
   }
   for (std::size_t n = 0; n < nodes; ++n) start_[n + 1] += start_[n];
   const auto arcs = static_cast<std::size_t>(start_[nodes]);
@@ -190,7 +190,7 @@ std::int64_t EdgeLpBound::startFrom(const std::vector<ArcFlow>& start,
         std::fill(arcStamp_.begin(), arcStamp_.end(), 0);
         stamp_ = 1;
       }
-      const auto left = static_cast<std::size_t>(2 + 2 * i);
+      const std::size_t left = 2 + 2 * static_cast<std::size_t>(i);
       for (std::int32_t a = start_[left]; a < start_[left + 1]; ++a) {
         const auto arc = static_cast<std::size_t>(a);
         if (to_[arc] < 2) continue;
