@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdint>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -193,6 +194,38 @@ TEST(BranchAndReduce, AutoPicksItForLargeOrSparseGraphs) {
   ExactOptions oneScenario;
   oneScenario.scenarios = {2};
   EXPECT_EQ(chooseExactEngine(graph, oneScenario), ExactEngine::kReduce);
+}
+
+TEST(BranchAndReduce, SolvesAGraphBeyondTheBitMatrixWithoutIt) {
+  // A path of 70 000 vertices, weights 1..7 in two scenarios: the folds of
+  // pendant vertices settle it. The optimum by dynamic programming over the
+  // path against the set's own sums.
+  constexpr int kVertices = 70000;
+  std::string text = std::to_string(kVertices) + " " + std::to_string(kVertices - 1) + " 1\n";
+  for (int v = 0; v + 1 < kVertices; ++v) {
+    text += "e " + std::to_string(v) + " " + std::to_string(v + 1) + "\n";
+  }
+  std::vector<std::int64_t> weights;
+  for (int v = 0; v < kVertices; ++v) {
+    weights.push_back(1 + (v * 5 + v / 3) % 7);
+    text += std::to_string(weights.back()) + " ";
+  }
+  const Graph graph = Graph::fromText(text + "\n", "path.txt");
+  ASSERT_FALSE(graph.hasAdjacencyMatrix());
+  std::int64_t without = 0;
+  std::int64_t with = 0;
+  for (const std::int64_t w : weights) {
+    const std::int64_t taken = without + w;
+    without = std::max(without, with);
+    with = taken;
+  }
+  const ExactResult result = solveExact(graph);
+  EXPECT_EQ(result.engine, ExactEngine::kReduce);
+  EXPECT_EQ(result.status, RunStatus::kOptimal);
+  EXPECT_EQ(result.value, std::max(with, without));
+  EXPECT_EQ(robustValueOf(graph, result.vertices, {0}), result.value);
+  EXPECT_TRUE(isIndependentSet(graph, result.vertices));
+  EXPECT_THROW(solveExact(graph, engine(ExactEngine::kBitSet)), std::invalid_argument);
 }
 
 TEST(BranchAndReduce, TheCanonicalSetComesFromTheBitSetSearch) {
