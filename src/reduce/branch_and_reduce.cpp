@@ -65,7 +65,10 @@ class Search {
         k_(options.scenarios.size()),
         rows_(weightingsFor(k_)),
         y_(static_cast<std::size_t>(graph_.size())),
-        component_(static_cast<std::size_t>(graph_.size()), -1) {}
+        component_(static_cast<std::size_t>(graph_.size()), -1) {
+    // A relaxation of a large graph takes a while: it stops with the run.
+    lp_.stopWhen([this] { return stopped_ || watch_.fired(nodes_); });
+  }
 
   ReduceResult run(const Graph& graph);
 

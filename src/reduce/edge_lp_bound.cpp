@@ -149,7 +149,12 @@ std::int64_t EdgeLpBound::twiceBound(const ReducibleGraph& graph,
       flow += amount;
     }
   }
+  maximum_ = true;
   while (levelGraph()) {
+    if (shouldStop_ && shouldStop_()) {
+      maximum_ = false;
+      break;
+    }
     next_.assign(start_.begin(), start_.end() - 1);
     while (const std::int64_t pushed = push(kSource, kUnlimited)) flow += pushed;
   }
@@ -258,6 +263,7 @@ void EdgeLpBound::integralPart(std::vector<std::int32_t>& ones,
                                std::vector<std::int32_t>& zeros) const {
   ones.clear();
   zeros.clear();
+  if (!maximum_) return;
   for (std::size_t i = 0; i < order_.size(); ++i) {
     const bool left = level_[2 + 2 * i] >= 0;
     const bool right = level_[3 + 2 * i] >= 0;

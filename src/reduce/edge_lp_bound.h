@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "reduce/reducible_graph.h"
@@ -23,6 +25,12 @@ namespace robust_mis {
 // it is the best fractional cover by edges where the greedy cover is one.
 class EdgeLpBound {
  public:
+  // Asked before each augmenting phase; once it says yes the flow stops
+  // where it is. Any flow, maximum or not, gives a valid bound (sum of y+ -
+  // flow / 2 is at least the optimum), only a weaker one; integralPart then
+  // gives nothing.
+  void stopWhen(std::function<bool()> shouldStop) { shouldStop_ = std::move(shouldStop); }
+
   // Twice the relaxation's optimum for the present `vertices` (closed under
   // adjacency among the present ones, no repeats), y[v] for each.
   std::int64_t twiceBound(const ReducibleGraph& graph, const std::vector<std::int32_t>& vertices,
@@ -59,6 +67,8 @@ class EdgeLpBound {
   std::int64_t startFrom(const std::vector<ArcFlow>& start, const std::vector<std::int64_t>& y);
   std::int64_t push(std::int32_t node, std::int64_t limit);
 
+  std::function<bool()> shouldStop_;
+  bool maximum_ = false;             // the last flow is a maximum one
   std::vector<std::int32_t> order_;  // the vertices of positive weight, by index
   std::vector<std::int32_t> index_;  // a vertex's index, -1 otherwise
   // The residual network, arcs grouped by tail: node n's arcs are
