@@ -72,6 +72,7 @@ struct ProgramOptions {
   // heuristic method's run; 0 for never.
   std::int64_t stagnation = 0;
   std::int32_t threads = 1;
+  ExactEngine exactEngine = ExactEngine::kAuto;  // --exact-engine
   std::int64_t tabuIterations = kDefaultTabuIterations;
   std::int64_t tabuRestart = kDefaultTabuRestart;
   std::int64_t memeticGenerations = kDefaultMemeticGenerations;
@@ -292,6 +293,7 @@ std::string solveExactly(const ProgramOptions& options, const Graph& graph, cons
   exact.stopFlag = run.limits.stopFlag;
   exact.localSearchSeed = seed.value;
   exact.threads = options.threads;
+  exact.engine = options.exactEngine;
   report.threads = options.threads;
   const std::string companion = companionFile(options);
   std::error_code missing;
@@ -314,6 +316,9 @@ std::string solveExactly(const ProgramOptions& options, const Graph& graph, cons
   report.nodes = static_cast<std::int64_t>(result.nodes);
   report.bestSeconds = result.bestSeconds;
   report.bestAt = static_cast<std::int64_t>(result.bestNode);
+  report.exactEngine = exactEngineName(result.engine);
+  report.kernelVertices = result.kernelVertices;
+  report.kernelEdges = result.kernelEdges;
   return exactStatusLine(kProgramName, result);
 }
 
@@ -492,12 +497,18 @@ void checkOutputs(const ProgramOptions& options) {
 
 // Builds the bit matrix for the methods that work on it, or refuses the run,
 // naming the limit and the methods that can run, when the graph is too large
-// for it. tabu and memetic work on the adjacency arrays only.
-void prepareGraphFor(const std::string& method, Graph& graph) {
+// for it. tabu and memetic work on the adjacency arrays only; the exact
+// solver needs the matrix only when its bit-set search runs.
+void prepareGraphFor(const ProgramOptions& options, Graph& graph) {
+  const std::string& method = options.method;
   if (method == kEvolution) {
     buildAdjacencyMatrix(graph, "the evolutionary search (--method ea)");
   } else if (method == kExact) {
-    buildAdjacencyMatrix(graph, "the exact solver (--method exact)");
+    ExactOptions exact;
+    exact.engine = options.exactEngine;
+    if (chooseExactEngine(graph, exact) == ExactEngine::kBitSet) {
+      buildAdjacencyMatrix(graph, "the exact solver's bit-set search (--method exact)");
+    }
   }
 }
 
@@ -521,7 +532,7 @@ int run(const ProgramOptions& options, std::ostream& out, std::ostream& err) {
                        out, err);
   Graph graph = options.graphInput.loadOrEndOnSignal(kProgramName, options.instance);
   if (options.exportLp) return exportLp(graph, *options.exportLp, out);
-  prepareGraphFor(options.method, graph);
+  prepareGraphFor(options, graph);
   installStopSignalHandlers();
   return runMethod(options, graph, seed, started, watchers, out, err);
 }
@@ -543,6 +554,7 @@ int runProgram(int argc, const char* const* argv, std::ostream& out, std::ostrea
   ProgramOptions options;
   std::string positionalInstance;
   std::string exportLpFile;
+  std::string exactEngineText;
   std::string outputFile;
   std::string traceFile;
   bool exactFlag = false;
@@ -639,6 +651,11 @@ int runProgram(int argc, const char* const* argv, std::ostream& out, std::ostrea
                                           "Threads of the exact solver, 1.." +
                                               std::to_string(kMostExactThreads) + " (default 1)")
                                ->type_name("N");
+    CLI::Option* engine = addText(app, "--exact-engine", exactEngineText,
+                                  "The exact solver's search: auto (the default: by the graph's\n"
+                                  "size and density), bitset (branch and bound over clique\n"
+                                  "covers) or reduce (branch and reduce, for sparse graphs)")
+                              ->type_name("NAME");
     CLI::Option* exportLp = addText(app, "--export-lp", exportLpFile,
                                     "Write the robust problem as a MILP in LP format to FILE\n"
                                     "and stop")
@@ -660,7 +677,7 @@ int runProgram(int argc, const char* const* argv, std::ostream& out, std::ostrea
 
     return [&, instanceArgument, seed, budget, instance, solutions, printSolution, fill, timeLimit,
             method, stagnation, tabuIterations, tabuRestart, memeticGenerations, memeticRounds,
-            memeticRestart, exact, threads, exportLp, json, output, trace, log] {
+            memeticRestart, exact, threads, engine, exportLp, json, output, trace, log] {
       if (instanceArgument->count() != 0) {
         if (instance->count() != 0) {
           throw UsageError("the instance is given twice: as INSTANCE and with --instance");
@@ -670,9 +687,11 @@ int runProgram(int argc, const char* const* argv, std::ostream& out, std::ostrea
       if (exportLp->count() != 0) options.exportLp = exportLpFile;
       if (output->count() != 0) options.solutionFile = outputFile;
       if (trace->count() != 0) options.traceFile = traceFile;
-      refuseUnused(*exportLp, {seed, budget, solutions, printSolution, fill, timeLimit, exact, json,
-                               output, trace, log, method, stagnation, tabuIterations, tabuRestart,
-                               memeticGenerations, memeticRounds, memeticRestart, threads});
+      refuseUnused(*exportLp, {seed,          budget,         solutions,   printSolution,
+                               fill,          timeLimit,      exact,       json,
+                               output,        trace,          log,         method,
+                               stagnation,    tabuIterations, tabuRestart, memeticGenerations,
+                               memeticRounds, memeticRestart, threads,     engine});
       refuseUnused(*exact, {budget, fill});
       const std::string& name = options.method;
       if (name != kEvolution && name != kTabu && name != kMemetic && name != kExact) {
@@ -689,7 +708,19 @@ int runProgram(int argc, const char* const* argv, std::ostream& out, std::ostrea
       const std::string mode = exactFlag ? "--exact" : "--method " + name;
       refuseUnusedByMethod(name != kEvolution, mode, {budget, fill});
       refuseUnusedByMethod(name == kExact, mode, {stagnation});
-      refuseUnusedByMethod(name != kExact, mode, {threads});
+      refuseUnusedByMethod(name != kExact, mode, {threads, engine});
+      if (engine->count() != 0) {
+        if (exactEngineText == "auto") {
+          options.exactEngine = ExactEngine::kAuto;
+        } else if (exactEngineText == "bitset") {
+          options.exactEngine = ExactEngine::kBitSet;
+        } else if (exactEngineText == "reduce") {
+          options.exactEngine = ExactEngine::kReduce;
+        } else {
+          throw UsageError("--exact-engine: \"" + exactEngineText +
+                           "\" is not an engine (auto, bitset, reduce)");
+        }
+      }
       refuseUnusedByMethod(name != kTabu, mode, {tabuIterations, tabuRestart});
       refuseUnusedByMethod(name != kMemetic, mode,
                            {memeticGenerations, memeticRounds, memeticRestart});
