@@ -61,11 +61,12 @@ void checkHeaderCounts(const ItemScanner& scanner, std::int32_t vertexCount, std
 void buildAdjacencyMatrix(Graph& graph, const std::string& needer) {
   if (graph.hasAdjacencyMatrix()) return;
   if (graph.vertexCount > kMaxMatrixVertexCount) {
-    throw InputError(graph.fileName,
-                     "the graph has " + std::to_string(graph.vertexCount) + " vertices; " + needer +
-                         " holds the graph as a bit matrix, for at most " +
-                         std::to_string(kMaxMatrixVertexCount) +
-                         " vertices. The methods tabu and memetic work on graphs of any size");
+    throw InputError(
+        graph.fileName,
+        "the graph has " + std::to_string(graph.vertexCount) + " vertices; " + needer +
+            " holds the graph as a bit matrix, for at most " +
+            std::to_string(kMaxMatrixVertexCount) +
+            " vertices. The methods tabu, memetic and exact work on graphs of any size");
   }
   AdjacencyMatrix matrix(graph.vertexCount);
   for (std::int32_t u = 0; u < graph.vertexCount; ++u) {

@@ -151,8 +151,28 @@ TEST(MethodCommand, OnAGraphBeyondTheBitMatrixTheSearchIsRefusedByName) {
   EXPECT_EQ(result.err,
             "robust-mis: " + instance +
                 ": the graph has 70000 vertices; the evolutionary search (--method ea) holds the "
-                "graph as a bit matrix, for at most 65536 vertices. The methods tabu and memetic "
-                "work on graphs of any size\n");
+                "graph as a bit matrix, for at most 65536 vertices. The methods tabu, memetic and "
+                "exact work on graphs of any size\n");
+
+  // The other methods work on the adjacency arrays: an independent set of the
+  // path, the exact one proven, the others no better.
+  std::int64_t optimum = 0;
+  for (const std::string method :
+       {"exact", "tabu --tabu-iterations 20000", "memetic --memetic-generations 2"}) {
+    SCOPED_TRACE(method);
+    const auto run = runCommand(kProgram + " --instance " + instance +
+                                " --solutions none --seed 1 --json --method " + method);
+    ASSERT_EQ(run.status, 0) << run.err;
+    const nlohmann::json record = nlohmann::json::parse(run.out);
+    const auto vertices = record["vertices"].get<std::vector<std::int32_t>>();
+    for (std::size_t i = 1; i < vertices.size(); ++i) EXPECT_GT(vertices[i], vertices[i - 1] + 1);
+    if (method == "exact") {
+      EXPECT_EQ(record["status"], "optimal");
+      optimum = record["value"].get<std::int64_t>();
+    }
+    EXPECT_LE(record["value"].get<std::int64_t>(), optimum);
+    EXPECT_GT(record["value"].get<std::int64_t>(), optimum * 9 / 10);
+  }
 }
 
 }  // namespace
