@@ -46,7 +46,8 @@ class CMakeBuild(build_ext):
         launcher = os.environ.get("ROBUST_MIS_COMPILER_LAUNCHER")
         if launcher:
             configure.append(f"-DCMAKE_CXX_COMPILER_LAUNCHER={launcher}")
-        subprocess.run(configure, check=True)
+        if not (build_dir / "CMakeCache.txt").exists():
+            subprocess.run(configure, check=True)
         jobs = str(os.cpu_count() or 2)
         build = [
             "cmake",

@@ -74,6 +74,15 @@ def generated(tmp_path_factory: pytest.TempPathFactory) -> list[Path]:
     shapes = [
         ("--vertices", "30", "--density", "0.1", "--scenarios", "3", "--seed", "1"),
         ("--vertices", "45", "--density", "0.3", "--scenarios", "5", "--seed", "2"),
-        ("--vertices", "60", "--average-degree", "4", "--scenarios", "2", "--seed", "3"),
+        (
+            "--vertices",
+            "60",
+            "--average-degree",
+            "4",
+            "--scenarios",
+            "2",
+            "--seed",
+            "3",
+        ),
     ]
     return [generate(folder / f"g{i}.txt", *shape) for i, shape in enumerate(shapes)]

@@ -2,13 +2,14 @@
 # Installs the package from python/ into a fresh virtual environment (with
 # Debian's NumPy, SciPy and NetworkX visible) by Debian's pip without any
 # download, and solves with the installed module from outside the source tree.
-# Arguments: the source folder, a scratch folder, a compiler launcher (may be
-# empty).
+# setup.py builds the extension in the CMake build folder given, which has
+# it already: a fresh build folder (the default) takes a whole build of the
+# library. Arguments: the source folder, the CMake build folder, a scratch
+# folder.
 set -euo pipefail
 source_dir=$1
-scratch=$2
-export ROBUST_MIS_COMPILER_LAUNCHER=${3:-}
-export ROBUST_MIS_CMAKE_BUILD_DIR=$scratch/cmake
+export ROBUST_MIS_CMAKE_BUILD_DIR=$2
+scratch=$3
 export ROBUST_MIS_SOURCE_DIR=$source_dir
 # pip builds in the package's folder: a copy, so that the sources stay clean.
 rm -rf "$scratch/venv" "$scratch/package"
