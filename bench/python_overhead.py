@@ -5,7 +5,7 @@ same solve by the program, one process per run, for comparison.
   PYTHONPATH=build/python /usr/bin/python3 bench/python_overhead.py [--build DIR]
 
 Needs a Release build with the module (make python). The instance is small
-(50 vertices, 120 edges, 3 scenarios) and the run short (the tabu method for
+(50 vertices, about 120 edges, 3 scenarios) and the run short (the tabu method for
 one iteration), so that the call's own cost shows. Prints, per call: the
 whole call, the run inside it (the record's wall_seconds: from the
 extension's entry to the method's end), the difference, which is the

@@ -19,6 +19,7 @@ PYBIND11_MODULE(_robust_mis, module) {
   module.attr("__version__") = ROBUST_MIS_VERSION;
   // Files that cannot be opened or written raise OSError, bad input
   // ValueError, each with the program's message.
+  // NOLINTNEXTLINE(performance-unnecessary-value-param): pybind11 passes it by value.
   py::register_exception_translator([](std::exception_ptr thrown) {
     try {
       if (thrown) std::rethrow_exception(thrown);
