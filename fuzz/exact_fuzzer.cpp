@@ -77,6 +77,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Graph graph;
   try {
     graph = Graph::fromText(text, "exact.txt");
+    buildAdjacencyMatrix(graph, "the fuzzer's enumeration");
   } catch (const InputError& error) {
     fuzz::contractBroken(std::string("a well-formed instance was rejected: ") + error.what());
   }

@@ -126,6 +126,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   Graph graph;
   try {
     graph = Graph::fromText(text, fuzz::kFileName);
+    // Built from the arrays and the self-joins: the checks below compare it
+    // with the records, so they cover both.
+    buildAdjacencyMatrix(graph, "the fuzzer's checks");
   } catch (const InputError& error) {
     fuzz::requireNamesFile(error.what(), fuzz::kFileName);
     fuzz::require(!expected, "a file that holds all its items within the limits was refused: " +

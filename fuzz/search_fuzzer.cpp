@@ -196,7 +196,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   fuzz::writeFile(files.instance, instance.text);
   const Graph graph = [&] {
     try {
-      return Graph(files.instance);
+      Graph loaded(files.instance);
+      buildAdjacencyMatrix(loaded, "the evolutionary search");
+      return loaded;
     } catch (const InputError& error) {
       fuzz::contractBroken(std::string("a well-formed instance was rejected: ") + error.what());
     }

@@ -2,6 +2,7 @@
 
 #include <sys/wait.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -17,6 +18,18 @@
 namespace robust_mis::testing {
 
 Graph graphFromText(std::string_view text, const std::string& name) {
+  Graph graph = Graph::fromText(text, name);
+  buildAdjacencyMatrix(graph, "the tests");
+  return graph;
+}
+
+Graph graphFromFile(const std::string& fileName) {
+  Graph graph(fileName);
+  buildAdjacencyMatrix(graph, "the tests");
+  return graph;
+}
+
+Graph sparseGraphFromText(std::string_view text, const std::string& name) {
   return Graph::fromText(text, name);
 }
 
@@ -49,7 +62,7 @@ bool isIndependentSet(const Graph& graph, const VertexList& list) {
     if (v < 0 || v >= graph.vertexCount || seen.contains(v)) return false;
     seen.insert(v);
   }
-  return !firstAdjacentPair(graph.adjacency, list);
+  return !firstAdjacentPair(graph.neighbours, list);
 }
 
 bool isMaximalIndependentSet(const Graph& graph, const VertexList& list) {
@@ -57,7 +70,11 @@ bool isMaximalIndependentSet(const Graph& graph, const VertexList& list) {
   VertexSet members(graph.vertexCount);
   for (const std::int32_t v : list) members.insert(v);
   for (std::int32_t v = 0; v < graph.vertexCount; ++v) {
-    if (!members.contains(v) && !members.meetsRow(graph.adjacency, v)) return false;
+    if (members.contains(v)) continue;
+    const auto row = graph.neighbours.of(v);
+    if (std::none_of(row.begin(), row.end(), [&](std::int32_t u) { return members.contains(u); })) {
+      return false;
+    }
   }
   return true;
 }

@@ -11,8 +11,13 @@
 
 namespace robust_mis::testing {
 
-// A graph loaded from instance text, as the loader reads a file.
+// A graph loaded from instance text, as the loader reads a file, with its bit
+// matrix built as for the evolutionary search.
 Graph graphFromText(std::string_view text, const std::string& name = "test.txt");
+// An instance file loaded with its bit matrix built.
+Graph graphFromFile(const std::string& fileName);
+// The same graph without the bit matrix, as the methods on large graphs see it.
+Graph sparseGraphFromText(std::string_view text, const std::string& name = "test.txt");
 
 // A random instance text: n vertices, each pair joined with probability p,
 // weights from -3 to 20 in every scenario; the same seed gives the same text.

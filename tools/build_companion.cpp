@@ -102,7 +102,8 @@ int main(int argc, char** argv) {
           // Progress lines go to a person: by default only when standard error
           // is a terminal.
           if (logOption->count() == 0) log = isatty(STDERR_FILENO) == 1;
-          const robust_mis::Graph graph = graphInput.loadOrEndOnSignal(kName, instance);
+          robust_mis::Graph graph = graphInput.loadOrEndOnSignal(kName, instance);
+          robust_mis::buildAdjacencyMatrix(graph, "the exact solver");
           robust_mis::installStopSignalHandlers();
           const std::atomic<bool>& stop = robust_mis::stopRequest();
           std::ostringstream text;

@@ -20,6 +20,7 @@
 #include "app/file_digest.h"
 #include "app/output_file.h"
 #include "model/graph.h"
+#include "model/independence.h"
 #include "model/input_error.h"
 #include "model/text_file.h"
 
@@ -256,17 +257,14 @@ std::string firstFault(const robust_mis::Graph& graph, const std::vector<ListedV
     }
     seen = j;
   }
-  // Row v against the vertices before it: one row at a time stays in cache.
-  for (std::size_t j = 0; j < vertices.size(); ++j) {
-    const auto v = static_cast<std::int32_t>(index(vertices[j]));
-    for (std::size_t i = 0; i < j; ++i) {
-      const auto u = static_cast<std::int32_t>(index(vertices[i]));
-      if (graph.adjacency.test(v, u)) {
-        return "vertices " + std::to_string(vertices[i].number) + " and " +
-               std::to_string(vertices[j].number) + " are adjacent (" +
-               placesOf(vertices[i], vertices[j]) + ")";
-      }
-    }
+  robust_mis::VertexList list;
+  list.reserve(vertices.size());
+  for (const ListedVertex& v : vertices) list.push_back(static_cast<std::int32_t>(index(v)));
+  if (const auto pair = robust_mis::firstAdjacentPair(graph.neighbours, list)) {
+    const ListedVertex& earlier = vertices[pair->earlier];
+    const ListedVertex& later = vertices[pair->later];
+    return "vertices " + std::to_string(earlier.number) + " and " + std::to_string(later.number) +
+           " are adjacent (" + placesOf(earlier, later) + ")";
   }
   return "";
 }
@@ -306,13 +304,8 @@ int check(const robust_mis::Graph& graph, const std::string& instance, const std
   out << "vertices: " << set.vertices.size() << '\n';
   // The instance format lets a record join a vertex to itself; the system
   // reads it as barring nothing, and says so where it matters.
-  std::int64_t selfJoined = 0;
-  std::int32_t firstSelfJoined = -1;
-  for (std::int32_t v = 0; v < graph.vertexCount; ++v) {
-    if (graph.adjacency.test(v, v)) {
-      if (selfJoined++ == 0) firstSelfJoined = v;
-    }
-  }
+  const auto selfJoined = static_cast<std::int64_t>(graph.selfJoined.size());
+  const std::int32_t firstSelfJoined = selfJoined > 0 ? graph.selfJoined.front() : -1;
   if (selfJoined > 0) {
     out << "note: the instance joins " << selfJoined << " vertex" << (selfJoined == 1 ? "" : "es")
         << " to itself (the first: " << firstSelfJoined + graph.vertexBase

@@ -2,6 +2,7 @@
 // format, DIMACS, METIS or an edge list, so that instances can go to other
 // tools and come back unchanged.
 
+#include <functional>
 #include <iostream>
 #include <optional>
 #include <string>
@@ -103,25 +104,29 @@ int main(int argc, char** argv) {
           const auto refuse = [&](const std::string& what) {
             throw robust_mis::InputError(input, what);
           };
-          std::string text;
+          std::function<void(std::ostream&)> write;
           switch (target) {
             case robust_mis::GraphFormat::kInstance:
               if (k == 0)
                 refuse(
                     "the graph holds no weights, which the instance format needs; "
                     "give them with --weights FILE");
-              text =
-                  robust_mis::instanceText(parts.vertexCount, parts.edges, parts.scenarioWeights);
+              write = [&](std::ostream& out) {
+                robust_mis::writeInstance(out, parts.vertexCount, parts.edges,
+                                          parts.scenarioWeights);
+              };
               break;
             case robust_mis::GraphFormat::kDimacs:
               if (k > 1 && !separate) {
                 refuse("DIMACS holds one scenario's weights, the graph has " + std::to_string(k) +
                        "; name a --weights-output file for them, or convert to METIS");
               }
-              text = robust_mis::dimacsText(parts, k == 1 && !separate);
+              write = [&](std::ostream& out) {
+                robust_mis::writeDimacs(out, parts, k == 1 && !separate);
+              };
               break;
             case robust_mis::GraphFormat::kMetis:
-              text = robust_mis::metisText(parts);
+              write = [&](std::ostream& out) { robust_mis::writeMetis(out, parts); };
               break;
             case robust_mis::GraphFormat::kEdgeList:
               if (k > 0 && !separate) {
@@ -129,15 +134,16 @@ int main(int argc, char** argv) {
                        " scenario" + (k == 1 ? "" : "s") +
                        "; name a --weights-output file for them");
               }
-              text = robust_mis::edgeListText(parts);
+              write = [&](std::ostream& out) { robust_mis::writeEdgeList(out, parts); };
               break;
           }
           if (separate) {
             if (k == 0) refuse("the graph holds no weights for --weights-output");
-            robust_mis::writeOutputFile(weightsOutput, std::cout,
-                                        robust_mis::weightRowsText(parts.scenarioWeights));
+            robust_mis::writeOutputFile(weightsOutput, std::cout, [&](std::ostream& out) {
+              robust_mis::writeWeightRows(out, parts.scenarioWeights);
+            });
           }
-          robust_mis::writeOutputFile(output, std::cout, text);
+          robust_mis::writeOutputFile(output, std::cout, write);
           return 0;
         };
       });

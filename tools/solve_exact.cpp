@@ -79,7 +79,8 @@ int main(int argc, char** argv) {
           robust_mis::refuseUnused(
               *exportOption, {timeLimit, scenarioOption, seed, rounds, threads, print, canonical});
           if (scenarioOption->count() != 0) options.scenarios.push_back(scenario);
-          const robust_mis::Graph graph = graphInput.loadOrEndOnSignal("solve-exact", instance);
+          robust_mis::Graph graph = graphInput.loadOrEndOnSignal("solve-exact", instance);
+          robust_mis::buildAdjacencyMatrix(graph, "the exact solver");
           if (exportOption->count() != 0) {
             robust_mis::writeOutputFile(exportLp, std::cout, [&graph](std::ostream& lp) {
               robust_mis::writeRobustLp(graph, lp);

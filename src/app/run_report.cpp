@@ -81,6 +81,7 @@ std::string runRecordLine(const RunReport& report) {
   record["evaluations"] = orNull(report.evaluations);
   record["wall_seconds"] = report.wallSeconds;
   record["cpu_seconds"] = report.cpuSeconds;
+  record["peak_resident_bytes"] = report.peakResidentBytes;
   record["best_seconds"] = report.bestSeconds;
   const bool exact = report.nodes.has_value();
   record["best_generation"] = exact ? nlohmann::json(nullptr) : nlohmann::json(report.bestAt);

@@ -65,8 +65,10 @@ struct RunReport {
   std::optional<std::int64_t> generations;
   std::optional<std::int64_t> nodes;
   std::optional<std::int64_t> evaluations;
-  double wallSeconds = 0;   // since the program started, loading included
-  double cpuSeconds = 0;    // the process's processor time
+  double wallSeconds = 0;  // since the program started, loading included
+  double cpuSeconds = 0;   // the process's processor time
+  // The most resident memory the process held, loading included.
+  std::int64_t peakResidentBytes = 0;
   double bestSeconds = 0;   // since the method started
   std::int64_t bestAt = 0;  // the generation or the node at which the best was found
 };

@@ -27,8 +27,8 @@ struct RepairScratch {
 VertexList repairAndComplete(const Graph& graph, VertexList& list) {
   thread_local RepairScratch scratch;
   const std::int32_t n = graph.vertexCount;
-  const AdjacencyMatrix& adjacency = graph.adjacency;
-  const std::size_t words = adjacency.wordsPerRow();
+  const std::size_t words = bits::wordsFor(n);
+  const bool matrix = graph.hasAdjacencyMatrix();
 
   // 1. Total weight of every entry, summed over the scenarios in 32 bits.
   std::vector<std::int32_t>& totals = scratch.totals;
@@ -48,11 +48,26 @@ VertexList repairAndComplete(const Graph& graph, VertexList& list) {
   std::uint64_t* const blocked = blockedWords.data();
   VertexList result;
   const auto isBlocked = [blocked](std::int32_t v) { return bits::test(blocked, v); };
+  // With the bit matrix a taken vertex's row is OR-ed in, a word per 64
+  // vertices; with the arrays its neighbours are marked one by one, which
+  // costs its degree. Both give the same marks.
+  // The arrays path counts the marks as it sets them, for the test below.
+  std::int64_t marked = 0;
+  const auto mark = [&](std::int32_t u) {
+    if (bits::test(blocked, u)) return;
+    bits::set(blocked, u);
+    ++marked;
+  };
   const auto take = [&](std::int32_t v) {
     result.push_back(v);
-    const std::uint64_t* row = adjacency.rowWords(v);
-    for (std::size_t w = 0; w < words; ++w) blocked[w] |= row[w];
-    bits::set(blocked, v);
+    if (matrix) {
+      const std::uint64_t* row = graph.adjacency.rowWords(v);
+      for (std::size_t w = 0; w < words; ++w) blocked[w] |= row[w];
+      bits::set(blocked, v);
+    } else {
+      for (const std::int32_t u : graph.neighbours.of(v)) mark(u);
+      mark(v);
+    }
   };
   for (const std::int32_t v : list) {
     if (!isBlocked(v)) take(v);
@@ -61,6 +76,7 @@ VertexList repairAndComplete(const Graph& graph, VertexList& list) {
   // added, and the completion's pass can stop.
   const std::uint64_t lastWordMask = bits::lastWordMask(n);
   const auto allBlocked = [&] {
+    if (!matrix) return marked == n;
     for (std::size_t w = 0; w + 1 < words; ++w) {
       if (~blocked[w] != 0) return false;
     }

@@ -77,7 +77,7 @@ void checkStartLists(const Graph& graph, const Population& lists) {
       }
       seen.insert(v);
     }
-    if (const auto pair = firstAdjacentPair(graph.adjacency, list)) {
+    if (const auto pair = firstAdjacentPair(graph.neighbours, list)) {
       throw std::invalid_argument(name + ": vertices " + std::to_string(list[pair->later]) +
                                   " and " + std::to_string(list[pair->earlier]) + " are adjacent");
     }

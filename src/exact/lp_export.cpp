@@ -30,10 +30,8 @@ void writeRobustLp(const Graph& graph, std::ostream& out) {
     out << " <= 0\n";
   }
   for (std::int32_t u = 0; u < n; ++u) {
-    for (std::int32_t v = u + 1; v < n; ++v) {
-      if (graph.adjacency.test(u, v)) {
-        out << " e" << u << '_' << v << ": x" << u << " + x" << v << " <= 1\n";
-      }
+    for (const std::int32_t v : graph.neighbours.of(u)) {
+      if (v > u) out << " e" << u << '_' << v << ": x" << u << " + x" << v << " <= 1\n";
     }
   }
   out << "Bounds\n t free\nBinaries\n";

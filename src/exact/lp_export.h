@@ -15,7 +15,7 @@ namespace robust_mis {
 //   t free, x<v> binary
 //
 // Terms of weight 0 are left out; long rows are wrapped, eight terms a line.
-// Edges come from the adjacency matrix, each once; a record joining a vertex to
+// Edges come from the adjacency arrays, each once; a record joining a vertex to
 // itself adds no row, as it bars no set. The first line is a comment naming the
 // instance. Writes nothing else; the caller checks the stream.
 void writeRobustLp(const Graph& graph, std::ostream& out);

@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <limits>
 #include <optional>
+#include <sstream>
 
 #include "formats/line_items.h"
-#include "model/adjacency_matrix.h"
 #include "model/input_error.h"
 #include "model/number_text.h"
 
@@ -15,6 +15,8 @@ namespace {
 
 constexpr std::int64_t kInt32Min = std::numeric_limits<std::int32_t>::min();
 constexpr std::int64_t kInt32Max = std::numeric_limits<std::int32_t>::max();
+// "n 1 1" and a line end, which the last line may do without.
+constexpr std::int64_t kShortestWeightLine = 5;
 
 }  // namespace
 
@@ -23,7 +25,6 @@ GraphParts readDimacs(std::string_view text, const std::string& fileName) {
   LineCursor lines(text);
   std::optional<std::int64_t> announcedEdges;
   std::int64_t edgeLines = 0;
-  AdjacencyMatrix seen;
   std::vector<long> weighedOn;  // the line of each vertex's weight, 0 for none
   std::vector<std::int32_t> weights;
   bool anyWeight = false;
@@ -55,9 +56,6 @@ GraphParts readDimacs(std::string_view text, const std::string& fileName) {
       }
       parts.vertexCount = static_cast<std::int32_t>(n);
       announcedEdges = m;
-      seen = AdjacencyMatrix(parts.vertexCount);
-      weighedOn.assign(static_cast<std::size_t>(n), 0);
-      weights.assign(static_cast<std::size_t>(n), 0);
       continue;
     }
     if (kind != "e" && kind != "n") {
@@ -85,12 +83,19 @@ GraphParts readDimacs(std::string_view text, const std::string& fileName) {
         fail("more e lines than the " + std::to_string(*announcedEdges) +
              " the problem line announces");
       }
-      if (!seen.test(u, v)) {
-        seen.set(u, v);
-        seen.set(v, u);
-        parts.edges.emplace_back(std::min(u, v), std::max(u, v));
-      }
+      parts.edges.emplace_back(std::min(u, v), std::max(u, v));
       continue;
+    }
+    if (weighedOn.empty() && n > 0) {
+      // Every vertex needs a weight line once one has one: a count the file
+      // cannot hold is refused before the weights are allocated.
+      if (n > static_cast<std::int64_t>(text.size()) / kShortestWeightLine) {
+        fail("a weight line, but the problem line announces " + std::to_string(n) +
+             " vertices, and weight lines for all of them take more than the file's " +
+             std::to_string(text.size()) + " bytes");
+      }
+      weighedOn.assign(static_cast<std::size_t>(n), 0);
+      weights.assign(static_cast<std::size_t>(n), 0);
     }
     const auto v =
         static_cast<std::size_t>(readWholeItem(items[1], 1, n, "vertex v", fileName, line) - 1);
@@ -121,12 +126,16 @@ GraphParts readDimacs(std::string_view text, const std::string& fileName) {
     }
     parts.scenarioWeights.push_back(std::move(weights));
   }
+  // A repeated edge counts as an e line but joins its ends once.
   std::sort(parts.edges.begin(), parts.edges.end());
+  parts.edges.erase(std::unique(parts.edges.begin(), parts.edges.end()), parts.edges.end());
   return parts;
 }
 
-std::string dimacsText(const GraphParts& parts, bool withWeights) {
-  std::string text = "p edge ";
+void writeDimacs(std::ostream& out, const GraphParts& parts, bool withWeights) {
+  ChunkedText chunks(out);
+  std::string& text = chunks.text();
+  text += "p edge ";
   appendNumber(text, parts.vertexCount);
   text += ' ';
   appendNumber(text, static_cast<std::int64_t>(parts.edges.size()));
@@ -137,6 +146,7 @@ std::string dimacsText(const GraphParts& parts, bool withWeights) {
     text += ' ';
     appendNumber(text, v + 1);
     text += '\n';
+    chunks.mayFlush();
   }
   if (withWeights) {
     const std::vector<std::int32_t>& row = parts.scenarioWeights.at(0);
@@ -146,9 +156,15 @@ std::string dimacsText(const GraphParts& parts, bool withWeights) {
       text += ' ';
       appendNumber(text, row[v]);
       text += '\n';
+      chunks.mayFlush();
     }
   }
-  return text;
+}
+
+std::string dimacsText(const GraphParts& parts, bool withWeights) {
+  std::ostringstream text;
+  writeDimacs(text, parts, withWeights);
+  return std::move(text).str();
 }
 
 }  // namespace robust_mis

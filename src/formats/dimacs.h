@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -31,5 +32,7 @@ GraphParts readDimacs(std::string_view text, const std::string& fileName);
 // (from 1, u < v, in the order of parts.edges), then, when `withWeights`, one
 // "n v w" line per vertex with the weights of scenario 0 (which must exist).
 std::string dimacsText(const GraphParts& parts, bool withWeights);
+// The same text handed to `out` a megabyte at a time.
+void writeDimacs(std::ostream& out, const GraphParts& parts, bool withWeights);
 
 }  // namespace robust_mis

@@ -1,7 +1,7 @@
 #include "formats/edge_list.h"
 
 #include <algorithm>
-#include <unordered_set>
+#include <sstream>
 
 #include "formats/line_items.h"
 #include "model/input_error.h"
@@ -12,7 +12,14 @@ namespace robust_mis {
 GraphParts readEdgeList(std::string_view text, const std::string& fileName) {
   GraphParts parts;
   LineCursor lines(text);
-  std::unordered_set<std::uint64_t> seen;
+  // Repeats are taken out by sorting, whenever the list has doubled since
+  // the last time, so that the list stays within twice the distinct edges.
+  std::size_t distinctBefore = 0;
+  const auto takeOutRepeats = [&] {
+    std::sort(parts.edges.begin(), parts.edges.end());
+    parts.edges.erase(std::unique(parts.edges.begin(), parts.edges.end()), parts.edges.end());
+    distinctBefore = parts.edges.size();
+  };
   std::int32_t largest = -1;
   while (lines.next()) {
     const long line = lines.number();
@@ -35,31 +42,42 @@ GraphParts readEdgeList(std::string_view text, const std::string& fileName) {
                            " to itself; a graph file holds no self-loops");
     }
     const Edge edge{std::min(u, v), std::max(u, v)};
-    const std::uint64_t key =
-        (static_cast<std::uint64_t>(edge.first) << 32) | static_cast<std::uint32_t>(edge.second);
-    if (!seen.insert(key).second) continue;
+    if (parts.edges.size() >= std::max<std::size_t>(2 * distinctBefore, 1 << 20)) {
+      takeOutRepeats();
+    }
     if (parts.edges.size() >= static_cast<std::size_t>(kMaxEdgeCount)) {
-      throw InputError(
-          fileName, line,
-          "more than " + std::to_string(kMaxEdgeCount) + " edges, the largest count supported");
+      takeOutRepeats();
+      if (parts.edges.size() >= static_cast<std::size_t>(kMaxEdgeCount) &&
+          !std::binary_search(parts.edges.begin(), parts.edges.end(), edge)) {
+        throw InputError(
+            fileName, line,
+            "more than " + std::to_string(kMaxEdgeCount) + " edges, the largest count supported");
+      }
     }
     parts.edges.push_back(edge);
     largest = std::max(largest, edge.second);
   }
   parts.vertexCount = largest + 1;
-  std::sort(parts.edges.begin(), parts.edges.end());
+  takeOutRepeats();
   return parts;
 }
 
-std::string edgeListText(const GraphParts& parts) {
-  std::string text;
+void writeEdgeList(std::ostream& out, const GraphParts& parts) {
+  ChunkedText chunks(out);
+  std::string& text = chunks.text();
   for (const auto& [u, v] : parts.edges) {
     appendNumber(text, u);
     text += ' ';
     appendNumber(text, v);
     text += '\n';
+    chunks.mayFlush();
   }
-  return text;
+}
+
+std::string edgeListText(const GraphParts& parts) {
+  std::ostringstream text;
+  writeEdgeList(text, parts);
+  return std::move(text).str();
 }
 
 }  // namespace robust_mis

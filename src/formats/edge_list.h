@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -23,5 +24,7 @@ GraphParts readEdgeList(std::string_view text, const std::string& fileName);
 // parts.edges. Isolated vertices after the last one named are not seen in
 // it; the weights file carries the vertex count.
 std::string edgeListText(const GraphParts& parts);
+// The same text handed to `out` a megabyte at a time.
+void writeEdgeList(std::ostream& out, const GraphParts& parts);
 
 }  // namespace robust_mis

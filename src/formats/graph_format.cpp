@@ -76,7 +76,7 @@ Graph readGraph(const std::string& fileName, GraphFormat format, const std::stri
     weights.vertexCount = instance.vertexCount;
     weights.scenarioWeights =
         readWeightRows(readTextFile(weightsFile), weightsFile, instance.vertexCount);
-    Graph weighed = assembleGraph(weights, weightsFile);
+    Graph weighed = assembleGraph(std::move(weights), weightsFile);
     instance.scenarioCount = weighed.scenarioCount;
     instance.scenarioWeights = std::move(weighed.scenarioWeights);
     instance.totalWeight = std::move(weighed.totalWeight);
@@ -98,7 +98,7 @@ Graph readGraph(const std::string& fileName, GraphFormat format, const std::stri
     }
     parts.vertexCount = rowLength;
   }
-  Graph graph = assembleGraph(parts, fileName);
+  Graph graph = assembleGraph(std::move(parts), fileName);
   graph.vertexBase = vertexBaseOf(format);
   return graph;
 }

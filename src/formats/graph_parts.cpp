@@ -7,7 +7,7 @@
 
 namespace robust_mis {
 
-Graph assembleGraph(const GraphParts& parts, const std::string& fileName) {
+Graph assembleGraph(GraphParts parts, const std::string& fileName) {
   if (parts.scenarioWeights.empty()) {
     throw InputError(fileName,
                      "the file holds no weights; give them in a weights file (--weights FILE)");
@@ -23,15 +23,11 @@ Graph assembleGraph(const GraphParts& parts, const std::string& fileName) {
   graph.vertexCount = n;
   graph.edgeCount = static_cast<std::int32_t>(parts.edges.size());
   graph.scenarioCount = static_cast<std::int32_t>(parts.scenarioWeights.size());
-  graph.adjacency = AdjacencyMatrix(n);
   graph.degree.assign(static_cast<std::size_t>(n), 0);
   for (const auto& [u, v] : parts.edges) {
-    graph.adjacency.set(u, v);
-    graph.adjacency.set(v, u);
     ++graph.degree[static_cast<std::size_t>(u)];
     ++graph.degree[static_cast<std::size_t>(v)];
   }
-  graph.neighbours = AdjacencyArrays::fromEdges(n, std::vector<Edge>(parts.edges));
   // The instance reader's limit: every sum of weights the search forms must
   // stay within 32 bits, so the sum of all absolute weights must.
   std::int64_t absoluteSum = 0;
@@ -43,7 +39,8 @@ Graph assembleGraph(const GraphParts& parts, const std::string& fileName) {
                                    std::to_string(absoluteSum) +
                                    ", beyond the 32-bit range that sums of weights are formed in");
   }
-  graph.scenarioWeights = parts.scenarioWeights;
+  graph.neighbours = AdjacencyArrays::fromEdges(n, std::move(parts.edges));
+  graph.scenarioWeights = std::move(parts.scenarioWeights);
   graph.totalWeight.assign(static_cast<std::size_t>(n), 0);
   for (const auto& row : graph.scenarioWeights) {
     for (std::size_t v = 0; v < row.size(); ++v) graph.totalWeight[v] += row[v];
@@ -55,22 +52,13 @@ GraphParts partsOf(const Graph& graph, std::int32_t* selfJoined) {
   GraphParts parts;
   parts.vertexCount = graph.vertexCount;
   parts.scenarioWeights = graph.scenarioWeights;
-  std::int32_t joined = 0;
-  // A word at a time: the set bits of row u above the diagonal.
-  const std::size_t words = graph.adjacency.wordsPerRow();
+  parts.edges.reserve(static_cast<std::size_t>(graph.neighbours.edgeCount()));
   for (std::int32_t u = 0; u < graph.vertexCount; ++u) {
-    if (graph.adjacency.test(u, u)) ++joined;
-    const std::uint64_t* row = graph.adjacency.rowWords(u);
-    for (std::size_t w = static_cast<std::size_t>(u) / 64; w < words; ++w) {
-      std::uint64_t bits = row[w];
-      while (bits != 0) {
-        const auto v =
-            static_cast<std::int32_t>(w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits)));
-        bits &= bits - 1;
-        if (v > u) parts.edges.emplace_back(u, v);
-      }
+    for (const std::int32_t v : graph.neighbours.of(u)) {
+      if (v > u) parts.edges.emplace_back(u, v);
     }
   }
+  const auto joined = static_cast<std::int32_t>(graph.selfJoined.size());
   if (selfJoined != nullptr) *selfJoined = joined;
   return parts;
 }

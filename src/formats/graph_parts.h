@@ -20,13 +20,14 @@ struct GraphParts {
   std::vector<std::vector<std::int32_t>> scenarioWeights;
 };
 
-// The instance made of `parts`, as the instance reader would load a file of
-// the same edges and weights: the matrix holds both directions of every edge,
+// The instance made of `parts` (taken over: pass it moved where it is not
+// needed again), as the instance reader would load a file of the same edges
+// and weights: the arrays hold both directions of every edge,
 // `degree` counts distinct neighbours, `edgeCount` the edges. Throws
 // InputError naming `fileName` when there are no weight rows ("holds no
 // weights"), more rows than kMaxScenarioCount, or weights whose absolute
 // values sum beyond 2^31 - 1 (the instance reader's limit, with its words).
-Graph assembleGraph(const GraphParts& parts, const std::string& fileName);
+Graph assembleGraph(GraphParts parts, const std::string& fileName);
 
 // The parts of an instance: its distinct edges {u, v}, u < v, in ascending
 // order of (u, v), and its weight rows. A record joining a vertex to itself

@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <limits>
+#include <span>
+#include <sstream>
 
 #include "formats/line_items.h"
-#include "model/adjacency_matrix.h"
 #include "model/input_error.h"
 #include "model/number_text.h"
 
@@ -101,9 +102,13 @@ GraphParts readMetis(std::string_view text, const std::string& fileName) {
   const auto k = static_cast<std::size_t>(layout.weightCount);
   parts.scenarioWeights.assign(k, std::vector<std::int32_t>(static_cast<std::size_t>(n), 0));
 
-  // 2. The vertex lines. `listed` holds u -> v for every neighbour v that
-  // u's line names; an edge must be listed both ways.
-  AdjacencyMatrix listed(parts.vertexCount);
+  // 2. The vertex lines. Row u of `listed` holds the neighbours u's line
+  // names, sorted once the line is read; an edge must be listed both ways.
+  // `lastListedBy[v]` is u + 1 once u's line has named v, which finds a
+  // repeat in the order the line gives.
+  std::vector<std::int64_t> listedStart(static_cast<std::size_t>(n) + 1, 0);
+  std::vector<std::int32_t> listed;
+  std::vector<std::int32_t> lastListedBy(static_cast<std::size_t>(n), 0);
   std::vector<long> lineOf(static_cast<std::size_t>(n), 0);
   std::int64_t listings = 0;
   std::int32_t u = 0;
@@ -155,14 +160,17 @@ GraphParts readMetis(std::string_view text, const std::string& fileName) {
         throw InputError(fileName, line,
                          vertex + " lists itself as a neighbour; a graph file holds no self-loops");
       }
-      if (listed.test(u, v)) {
+      if (lastListedBy[static_cast<std::size_t>(v)] == u + 1) {
         throw InputError(fileName, line,
                          vertex + " lists neighbour " + std::to_string(v + 1) + " twice");
       }
-      listed.set(u, v);
+      lastListedBy[static_cast<std::size_t>(v)] = u + 1;
+      listed.push_back(v);
       ++listings;
       if (v < u) parts.edges.emplace_back(v, u);
     }
+    std::sort(listed.begin() + listedStart[static_cast<std::size_t>(u)], listed.end());
+    listedStart[static_cast<std::size_t>(u) + 1] = static_cast<std::int64_t>(listed.size());
     ++u;
   }
   if (u < parts.vertexCount) {
@@ -181,20 +189,21 @@ GraphParts readMetis(std::string_view text, const std::string& fileName) {
   // 3. Both ends list every edge, and the edges are as many as announced.
   // An edge listed at both ends was taken once, from its larger end; the
   // lists come in ascending vertex order, so the pairs are sorted as well.
+  std::vector<std::int32_t>().swap(lastListedBy);
+  const auto rowOf = [&](std::int32_t a) {
+    return std::span<const std::int32_t>(
+        listed.data() + listedStart[static_cast<std::size_t>(a)],
+        static_cast<std::size_t>(listedStart[static_cast<std::size_t>(a) + 1] -
+                                 listedStart[static_cast<std::size_t>(a)]));
+  };
   for (std::int32_t a = 0; a < parts.vertexCount; ++a) {
-    const std::uint64_t* row = listed.rowWords(a);
-    for (std::size_t w = 0; w < listed.wordsPerRow(); ++w) {
-      std::uint64_t bits = row[w];
-      while (bits != 0) {
-        const auto b =
-            static_cast<std::int32_t>(w * 64 + static_cast<std::size_t>(__builtin_ctzll(bits)));
-        bits &= bits - 1;
-        if (!listed.test(b, a)) {
-          throw InputError(fileName, lineOf[static_cast<std::size_t>(a)],
-                           "vertex " + std::to_string(a + 1) + " lists " + std::to_string(b + 1) +
-                               " as a neighbour, but vertex " + std::to_string(b + 1) +
-                               " does not list " + std::to_string(a + 1));
-        }
+    for (const std::int32_t b : rowOf(a)) {
+      const auto back = rowOf(b);
+      if (!std::binary_search(back.begin(), back.end(), a)) {
+        throw InputError(fileName, lineOf[static_cast<std::size_t>(a)],
+                         "vertex " + std::to_string(a + 1) + " lists " + std::to_string(b + 1) +
+                             " as a neighbour, but vertex " + std::to_string(b + 1) +
+                             " does not list " + std::to_string(a + 1));
       }
     }
   }
@@ -207,14 +216,9 @@ GraphParts readMetis(std::string_view text, const std::string& fileName) {
   return parts;
 }
 
-std::string metisText(const GraphParts& parts) {
-  const std::size_t n = static_cast<std::size_t>(parts.vertexCount);
-  std::vector<std::vector<std::int32_t>> neighbours(n);
-  for (const auto& [u, v] : parts.edges) {
-    neighbours[static_cast<std::size_t>(u)].push_back(v);
-    neighbours[static_cast<std::size_t>(v)].push_back(u);
-  }
-  std::string text;
+void writeMetis(std::ostream& out, const GraphParts& parts) {
+  ChunkedText chunks(out);
+  std::string& text = chunks.text();
   appendNumber(text, parts.vertexCount);
   text += ' ';
   appendNumber(text, static_cast<std::int64_t>(parts.edges.size()));
@@ -223,22 +227,29 @@ std::string metisText(const GraphParts& parts) {
     appendNumber(text, static_cast<std::int64_t>(parts.scenarioWeights.size()));
   }
   text += '\n';
-  for (std::size_t v = 0; v < n; ++v) {
-    std::sort(neighbours[v].begin(), neighbours[v].end());
+  const AdjacencyArrays neighbours =
+      AdjacencyArrays::fromEdges(parts.vertexCount, std::vector<Edge>(parts.edges));
+  for (std::int32_t v = 0; v < parts.vertexCount; ++v) {
     const char* separator = "";
     for (const auto& row : parts.scenarioWeights) {
       text += separator;
-      appendNumber(text, row[v]);
+      appendNumber(text, row[static_cast<std::size_t>(v)]);
       separator = " ";
     }
-    for (const std::int32_t w : neighbours[v]) {
+    for (const std::int32_t w : neighbours.of(v)) {
       text += separator;
       appendNumber(text, w + 1);
       separator = " ";
     }
     text += '\n';
+    chunks.mayFlush();
   }
-  return text;
+}
+
+std::string metisText(const GraphParts& parts) {
+  std::ostringstream text;
+  writeMetis(text, parts);
+  return std::move(text).str();
 }
 
 }  // namespace robust_mis

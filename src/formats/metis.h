@@ -1,5 +1,6 @@
 #pragma once
 
+#include <ostream>
 #include <string>
 #include <string_view>
 
@@ -35,5 +36,7 @@ GraphParts readMetis(std::string_view text, const std::string& fileName);
 // per scenario) and its neighbours in ascending order; "N M" and neighbours
 // alone when the parts hold no weights.
 std::string metisText(const GraphParts& parts);
+// The same text handed to `out` a megabyte at a time.
+void writeMetis(std::ostream& out, const GraphParts& parts);
 
 }  // namespace robust_mis

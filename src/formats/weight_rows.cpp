@@ -60,6 +60,11 @@ std::vector<std::vector<std::int32_t>> readWeightRows(std::string_view text,
   return rows;
 }
 
+void writeWeightRows(std::ostream& out, const std::vector<std::vector<std::int32_t>>& rows) {
+  ChunkedText chunks(out);
+  appendWeightRows(chunks, rows);
+}
+
 std::string weightRowsText(const std::vector<std::vector<std::int32_t>>& rows) {
   std::string text;
   appendWeightRows(text, rows);

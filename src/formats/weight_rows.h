@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -24,5 +25,7 @@ std::vector<std::vector<std::int32_t>> readWeightRows(std::string_view text,
 
 // The rows as a weights file: one line per row, single blanks between.
 std::string weightRowsText(const std::vector<std::vector<std::int32_t>>& rows);
+// The same text handed to `out` a megabyte at a time.
+void writeWeightRows(std::ostream& out, const std::vector<std::vector<std::int32_t>>& rows);
 
 }  // namespace robust_mis

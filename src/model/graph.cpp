@@ -37,10 +37,6 @@ void checkHeaderCounts(const ItemScanner& scanner, std::int32_t vertexCount, std
   const auto refuse = [&](const std::string& what) {
     throw InputError(scanner.fileName(), scanner.line(), what);
   };
-  if (vertexCount > kMaxVertexCount) {
-    refuse("the vertex count " + std::to_string(vertexCount) + " exceeds the largest supported, " +
-           std::to_string(kMaxVertexCount));
-  }
   if (edgeCount > kMaxEdgeCount) {
     refuse("the header announces " + std::to_string(edgeCount) +
            " edge records, more than the largest supported, " + std::to_string(kMaxEdgeCount));
@@ -61,6 +57,23 @@ void checkHeaderCounts(const ItemScanner& scanner, std::int32_t vertexCount, std
 }
 
 }  // namespace
+
+void buildAdjacencyMatrix(Graph& graph, const std::string& needer) {
+  if (graph.hasAdjacencyMatrix()) return;
+  if (graph.vertexCount > kMaxMatrixVertexCount) {
+    throw InputError(graph.fileName,
+                     "the graph has " + std::to_string(graph.vertexCount) + " vertices; " + needer +
+                         " holds the graph as a bit matrix, for at most " +
+                         std::to_string(kMaxMatrixVertexCount) +
+                         " vertices. The methods tabu and memetic work on graphs of any size");
+  }
+  AdjacencyMatrix matrix(graph.vertexCount);
+  for (std::int32_t u = 0; u < graph.vertexCount; ++u) {
+    for (const std::int32_t v : graph.neighbours.of(u)) matrix.set(u, v);
+  }
+  for (const std::int32_t v : graph.selfJoined) matrix.set(v, v);
+  graph.adjacency = std::move(matrix);
+}
 
 Graph::Graph(const std::string& fileName) : Graph(fromText(readTextFile(fileName), fileName)) {}
 
@@ -93,7 +106,6 @@ Graph Graph::fromText(std::string_view text, const std::string& fileName) {
   checkHeaderCounts(scanner, graph.vertexCount, graph.edgeCount, graph.scenarioCount);
 
   const std::int32_t n = graph.vertexCount;
-  graph.adjacency = AdjacencyMatrix(n);
   graph.degree.assign(static_cast<std::size_t>(n), 0);
 
   // 2. Edge records: a tag character, never looked at, then u and v.
@@ -103,8 +115,6 @@ Graph Graph::fromText(std::string_view text, const std::string& fileName) {
     scanner.readChar([&] { return "the tag of " + edgeRecordName(record, graph.edgeCount); });
     const std::int32_t u = readVertex(scanner, "vertex u", record, graph.edgeCount, n);
     const std::int32_t v = readVertex(scanner, "vertex v", record, graph.edgeCount, n);
-    graph.adjacency.set(u, v);
-    graph.adjacency.set(v, u);
     ++graph.degree[static_cast<std::size_t>(u)];
     ++graph.degree[static_cast<std::size_t>(v)];
     if (u == v) graph.selfJoined.push_back(u);

@@ -11,10 +11,14 @@
 
 namespace robust_mis {
 
-// Largest vertex count an instance may announce. The adjacency bit matrix
-// takes n^2 bits, so 65536 vertices already need 512 MiB; a larger header is
-// refused before anything is allocated.
-inline constexpr std::int32_t kMaxVertexCount = 65536;
+// Largest vertex count an instance may announce: vertex numbers are 32-bit.
+// The file must still hold what its header announces, which is checked before
+// anything is allocated for it.
+inline constexpr std::int32_t kMaxVertexCount = 2147483647;
+
+// Largest vertex count for which the adjacency bit matrix is built (n^2 bits:
+// 512 MiB at this size). Only the evolutionary search needs it.
+inline constexpr std::int32_t kMaxMatrixVertexCount = 65536;
 
 // Largest scenario count. The file bounds it for any vertex count above 0 (a
 // weight takes at least two bytes), but rows of zero vertices take no bytes,
@@ -25,19 +29,21 @@ inline constexpr std::int32_t kMaxScenarioCount = 65536;
 // degree, and every degree must stay within 32 bits.
 inline constexpr std::int32_t kMaxEdgeCount = 1073741823;
 
-// The problem instance: the graph as a packed adjacency bit matrix, the weight
+// The problem instance: the graph as compressed adjacency arrays, the weight
 // of every vertex in every scenario and the degree of every vertex. Loaded
 // once from the instance file and only read afterwards: the search and its
-// operators take it as const Graph&.
+// operators take it as const Graph&. The packed adjacency bit matrix, which
+// the evolutionary search works on, is built from the arrays on request
+// (buildAdjacencyMatrix), only for the methods that need it.
 //
 // Instance file: white-space separated items, line structure free:
 //   vertexCount edgeCount scenarioCount
 //   edgeCount records:  <tag character> u v     (the tag is never looked at)
 //   scenarioCount rows: the weights of vertices 0 .. n-1
-// A record u u sets the diagonal bit and adds 2 to the degree of u; a repeated
-// edge leaves the matrix as it was and adds 1 to both degrees again, so
-// `degree` counts endpoint occurrences in the records. Nothing after the last
-// weight row is read.
+// A record u u joins u to itself (listed in selfJoined, and the matrix's
+// diagonal bit) and adds 2 to the degree of u; a repeated edge adds 1 to both
+// degrees again, so `degree` counts endpoint occurrences in the records.
+// Nothing after the last weight row is read.
 class Graph {
  public:
   // An empty graph: no name, no vertices, all counts 0.
@@ -64,6 +70,7 @@ class Graph {
   // the system vertices are always numbered from 0; what shows a set to the
   // user or reads one from the user adds or takes away this base.
   std::int32_t vertexBase = 0;
+  // The bit matrix: empty until buildAdjacencyMatrix fills it.
   AdjacencyMatrix adjacency;
   // The neighbours of every vertex as compressed arrays (distinct, without the
   // vertex itself), and the vertices a record joins to themselves, ascending.
@@ -75,6 +82,15 @@ class Graph {
   // Derived while loading: each vertex's weight summed over all scenarios, as
   // a 32-bit sum (the repair and the mutation rank vertices by it).
   std::vector<std::int32_t> totalWeight;
+
+  // Whether `adjacency` holds the graph (always, for no vertices).
+  bool hasAdjacencyMatrix() const { return adjacency.size() == vertexCount; }
 };
+
+// Fills graph.adjacency from the arrays and the self-joins, unless it is
+// already there. Throws InputError naming the graph's file when the graph has
+// more than kMaxMatrixVertexCount vertices, with `needer` (for instance
+// "the evolutionary search (--method ea)") named as what needs it.
+void buildAdjacencyMatrix(Graph& graph, const std::string& needer);
 
 }  // namespace robust_mis

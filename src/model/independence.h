@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "model/adjacency_matrix.h"
+#include "model/adjacency_arrays.h"
 #include "model/vertex_list.h"
 
 namespace robust_mis {
@@ -20,8 +20,9 @@ struct AdjacentPair {
 // A record joining a vertex to itself bars nothing, as everywhere in the
 // system, and a repeated vertex forms no pair with itself: callers check
 // repeats and ranges themselves. Every vertex must be in
-// 0..adjacency.size()-1. Costs one row test per entry, a word per 64 vertices.
-std::optional<AdjacentPair> firstAdjacentPair(const AdjacencyMatrix& adjacency,
+// 0..adjacency.size()-1. Costs the degrees of the listed vertices, plus a
+// bit per vertex of the graph for the listed marks.
+std::optional<AdjacentPair> firstAdjacentPair(const AdjacencyArrays& adjacency,
                                               const VertexList& list);
 
 }  // namespace robust_mis

@@ -310,12 +310,11 @@ std::vector<std::vector<std::int32_t>> randomWeights(const InstanceShape& shape,
   return std::move(sink.rows);
 }
 
-std::string instanceText(std::int32_t vertexCount,
-                         const std::vector<std::pair<std::int32_t, std::int32_t>>& edges,
-                         const std::vector<std::vector<std::int32_t>>& scenarioWeights) {
-  std::string text;
-  text.reserve(edges.size() * 12 +
-               static_cast<std::size_t>(vertexCount) * scenarioWeights.size() * 4 + 32);
+void writeInstance(std::ostream& out, std::int32_t vertexCount,
+                   const std::vector<std::pair<std::int32_t, std::int32_t>>& edges,
+                   const std::vector<std::vector<std::int32_t>>& scenarioWeights) {
+  ChunkedText chunks(out);
+  std::string& text = chunks.text();
   appendNumber(text, vertexCount);
   text += ' ';
   appendNumber(text, static_cast<std::int64_t>(edges.size()));
@@ -328,9 +327,17 @@ std::string instanceText(std::int32_t vertexCount,
     text += ' ';
     appendNumber(text, v);
     text += '\n';
+    chunks.mayFlush();
   }
-  appendWeightRows(text, scenarioWeights);
-  return text;
+  appendWeightRows(chunks, scenarioWeights);
+}
+
+std::string instanceText(std::int32_t vertexCount,
+                         const std::vector<std::pair<std::int32_t, std::int32_t>>& edges,
+                         const std::vector<std::vector<std::int32_t>>& scenarioWeights) {
+  std::ostringstream text;
+  writeInstance(text, vertexCount, edges, scenarioWeights);
+  return std::move(text).str();
 }
 
 std::string randomInstanceText(const InstanceShape& shape, const InstanceModel& model) {

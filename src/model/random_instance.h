@@ -102,7 +102,11 @@ std::vector<std::vector<std::int32_t>> randomWeights(const InstanceShape& shape,
                                                      std::int32_t vertexCount, SplitMix64& random);
 
 // The text of an instance in the instance file format: "n m k\n", then m
-// lines "e u v\n", then k lines of n weights separated by single blanks.
+// lines "e u v\n", then k lines of n weights separated by single blanks;
+// writeInstance hands it to `out` a megabyte at a time.
+void writeInstance(std::ostream& out, std::int32_t vertexCount,
+                   const std::vector<std::pair<std::int32_t, std::int32_t>>& edges,
+                   const std::vector<std::vector<std::int32_t>>& scenarioWeights);
 std::string instanceText(std::int32_t vertexCount,
                          const std::vector<std::pair<std::int32_t, std::int32_t>>& edges,
                          const std::vector<std::vector<std::int32_t>>& scenarioWeights);

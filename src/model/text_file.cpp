@@ -12,7 +12,8 @@
 
 namespace robust_mis {
 
-std::string readTextFile(const std::string& fileName, std::size_t maxBytes) {
+std::string readTextFile(const std::string& fileName, std::size_t maxRegularBytes,
+                         std::size_t maxStreamBytes) {
   std::error_code error;
   if (std::filesystem::is_directory(fileName, error)) throw FileOpenError(fileName, EISDIR);
   errno = 0;
@@ -20,14 +21,15 @@ std::string readTextFile(const std::string& fileName, std::size_t maxBytes) {
   // The stream keeps no reason; errno holds that of the open that failed.
   if (!in) throw FileOpenError(fileName, errno != 0 ? errno : ENOENT);
 
+  const std::uintmax_t size = std::filesystem::file_size(fileName, error);
+  const bool sized = !error && std::filesystem::is_regular_file(fileName, error) && !error;
+  const std::size_t maxBytes = sized ? maxRegularBytes : maxStreamBytes;
   const auto tooLarge = [&] {
     return InputError(fileName, "the file holds more than " + std::to_string(maxBytes) +
                                     " bytes, the largest input supported");
   };
   // A regular file tells its size: one too large is refused before a byte is
   // read, and the content is read into a string of that size.
-  const std::uintmax_t size = std::filesystem::file_size(fileName, error);
-  const bool sized = !error && std::filesystem::is_regular_file(fileName, error) && !error;
   if (sized && size > maxBytes) throw tooLarge();
 
   // Otherwise (a pipe, a device, a file that grows meanwhile) the content is

@@ -110,7 +110,7 @@ void checkStandardSolutions(const Graph& graph, const Population& lists,
       }
       earlier.insert(v);
     }
-    if (const auto pair = firstAdjacentPair(graph.adjacency, list)) {
+    if (const auto pair = firstAdjacentPair(graph.neighbours, list)) {
       throw InputError(fileName, line,
                        "vertices " + std::to_string(list[pair->earlier]) + " and " +
                            std::to_string(list[pair->later]) +

@@ -49,7 +49,8 @@ TEST(Program, MalformedInputsEndWithStatusOneAndTheirPlaceNamed) {
       {"negative vertex", "4 3 2\ne 0 1\ne -1 2\ne 2 3\n5 3 8 1\n2 7 4 6\n", kPathCompanion,
        "inst.txt:3: vertex u of edge record 2 (of 3) is -1, outside 0..3"},
       {"2^31-1 vertices", "2147483647 0 1\n1\n", kPathCompanion,
-       "inst.txt:1: the vertex count 2147483647 exceeds the largest supported, 65536"},
+       "inst.txt:1: the header announces 0 edge records and 2147483647 x 1 weights, which need at "
+       "least 4294967293 bytes, but only 3 bytes follow the header"},
       {"10^9 scenarios", "4 0 1000000000\n1 2 3 4\n", kPathCompanion,
        "inst.txt:1: the scenario count 1000000000 exceeds the largest supported, 65536"},
       {"10^9 scenarios of no vertex", "0 0 1000000000\n", kPathCompanion,

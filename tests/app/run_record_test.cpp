@@ -80,6 +80,8 @@ void expectCommonFields(const nlohmann::json& record, const Graph& graph) {
 
   EXPECT_GE(record["wall_seconds"].get<double>(), 0.0);
   EXPECT_GE(record["cpu_seconds"].get<double>(), 0.0);
+  // The process holds at least its own code and the graph.
+  EXPECT_GT(record["peak_resident_bytes"].get<std::int64_t>(), 1 << 20);
   EXPECT_GE(record["best_seconds"].get<double>(), 0.0);
   EXPECT_LE(record["best_seconds"].get<double>(), record["wall_seconds"].get<double>());
 }
@@ -171,7 +173,10 @@ TEST(RunRecord, OfAFixedSearchRunFieldByField) {
             std::string::npos);
   // Apart from the times, the record of a seed is the same run after run.
   const auto untimed = [](nlohmann::json fields) {
-    for (const char* time : {"wall_seconds", "cpu_seconds", "best_seconds"}) fields.erase(time);
+    for (const char* measure :
+         {"wall_seconds", "cpu_seconds", "best_seconds", "peak_resident_bytes"}) {
+      fields.erase(measure);
+    }
     return fields;
   };
   EXPECT_EQ(untimed(again), untimed(record));

@@ -4,8 +4,12 @@
 
 #include <algorithm>
 #include <map>
+#include <numeric>
 #include <random>
+#include <sstream>
+#include <string>
 
+#include "construct/ranked_greedy.h"
 #include "model/random_draw.h"
 #include "model/robust_value.h"
 #include "test_support.h"
@@ -110,6 +114,56 @@ TEST(RepairAndComplete, EveryCompletionOrderIsEquallyLikely) {
   ASSERT_EQ(counts.size(), 6u);
   for (const auto& [order, count] : counts) {
     EXPECT_NEAR(count, kTrials / 6, kTrials / 60) << ::testing::PrintToString(order);
+  }
+}
+
+}  // namespace
+}  // namespace robust_mis
+
+namespace robust_mis {
+namespace {
+
+// The repair and the ranked greedy mark neighbours from the bit matrix when
+// the graph has one and from the arrays otherwise: the sets must not depend on
+// which. Graphs sparse and dense, beyond a word of vertices, with records that
+// join a vertex to itself and repeat an edge; lists with repeats and
+// adjacent pairs.
+TEST(RepairAndComplete, GivesTheSameSetsWithTheMatrixAsWithTheArrays) {
+  std::mt19937 rng(11);
+  for (unsigned instance = 0; instance < 12; ++instance) {
+    const int n = 5 + static_cast<int>(instance) * 17;
+    std::string text = testing::randomInstance(n, instance % 2 == 0 ? 0.05 : 0.6, 2, instance);
+    // One self-join and one repeated record, spliced into the header's count.
+    const std::size_t firstLineEnd = text.find('\n');
+    std::istringstream header(text.substr(0, firstLineEnd));
+    int vertices = 0;
+    int edges = 0;
+    int scenarios = 0;
+    header >> vertices >> edges >> scenarios;
+    text = std::to_string(vertices) + ' ' + std::to_string(edges + 2) + ' ' +
+           std::to_string(scenarios) + "\ne 1 1\ne 0 3\n" + text.substr(firstLineEnd + 1);
+    const Graph dense = testing::graphFromText(text);
+    const Graph sparse = testing::sparseGraphFromText(text);
+    ASSERT_TRUE(dense.hasAdjacencyMatrix());
+    ASSERT_FALSE(sparse.hasAdjacencyMatrix());
+    std::uniform_int_distribution<int> vertex(0, n - 1);
+    for (int trial = 0; trial < 10; ++trial) {
+      SCOPED_TRACE("instance " + std::to_string(instance) + ", trial " + std::to_string(trial));
+      VertexList list;
+      for (int i = vertex(rng) % 8; i > 0; --i) list.push_back(vertex(rng));
+      seedRandomDraw(static_cast<std::uint32_t>(trial + 1));
+      VertexList forDense = list;
+      const VertexList fromDense = repairAndComplete(dense, forDense);
+      seedRandomDraw(static_cast<std::uint32_t>(trial + 1));
+      VertexList forSparse = list;
+      EXPECT_EQ(repairAndComplete(sparse, forSparse), fromDense);
+
+      VertexList all(static_cast<std::size_t>(n));
+      std::iota(all.begin(), all.end(), 0);
+      std::vector<std::int32_t> keys(all.size());
+      for (auto& key : keys) key = vertex(rng);
+      EXPECT_EQ(rankedGreedy(sparse, all, keys), rankedGreedy(dense, all, keys));
+    }
   }
 }
 

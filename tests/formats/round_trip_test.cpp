@@ -104,7 +104,7 @@ TEST(GraphFormat, AWeightsFileReplacesWeightsAndIsCheckedAgainstTheGraph) {
       const Graph graph = readGraph(path, GraphFormat::kEdgeList, weights);
       EXPECT_EQ(c.error, "");
       EXPECT_EQ(graph.vertexCount, c.vertexCount);
-      EXPECT_TRUE(graph.adjacency.test(2, 1));
+      EXPECT_TRUE(graph.neighbours.adjacent(2, 1));
     } catch (const InputError& error) {
       EXPECT_EQ(std::string(error.what()), c.error);
     }

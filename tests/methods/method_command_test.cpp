@@ -64,7 +64,9 @@ TEST(MethodCommand, AMethodTakesOnlyItsOwnOptions) {
 
 // The record fields that change from run to run of the same command.
 nlohmann::json withoutTimes(nlohmann::json record) {
-  for (const char* field : {"wall_seconds", "cpu_seconds", "best_seconds"}) record.erase(field);
+  for (const char* field : {"wall_seconds", "cpu_seconds", "best_seconds", "peak_resident_bytes"}) {
+    record.erase(field);
+  }
   return record;
 }
 

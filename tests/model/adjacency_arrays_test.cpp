@@ -61,7 +61,8 @@ TEST(AdjacencyArrays, AgreesWithAMatrixOnRandomMultigraphs) {
       std::vector<std::int32_t> expected;
       for (std::int32_t v = 0; v < n; ++v) {
         if (matrix[static_cast<std::size_t>(u)][static_cast<std::size_t>(v)]) expected.push_back(v);
-        EXPECT_EQ(arrays.adjacent(u, v), matrix[static_cast<std::size_t>(u)][static_cast<std::size_t>(v)]);
+        EXPECT_EQ(arrays.adjacent(u, v),
+                  matrix[static_cast<std::size_t>(u)][static_cast<std::size_t>(v)]);
       }
       EXPECT_EQ(rowOf(arrays, u), expected) << "round " << round << ", vertex " << u;
     }

@@ -109,7 +109,9 @@ TEST(GraphLoad, MalformedFilesAreRejectedWithTheirPlace) {
       {"smallest int32 weight", "2 0 1 -2147483648 0",
        "the weights are too large: their absolute values sum to 2147483648"},
       {"weights too large", "2 0 2 2000000000 0 0 -200000000", "the weights are too large"},
-      {"absurd vertex count", "2147483647 0 1 1", "exceeds the largest supported, 65536"},
+      {"absurd vertex count", "2147483647 0 1 1",
+       "the header announces 0 edge records and 2147483647 x 1 weights, which need at least "
+       "4294967293 bytes, but only 2 bytes follow the header"},
       {"absurd scenario count", "3 0 1000000000 1 2 3",
        "the scenario count 1000000000 exceeds the largest supported, 65536"},
       {"absurd scenario count without vertices", "0 0 211313281",

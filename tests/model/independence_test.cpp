@@ -10,19 +10,14 @@
 namespace robust_mis {
 namespace {
 
-AdjacencyMatrix joined(std::int32_t n, const std::vector<std::pair<int, int>>& edges) {
-  AdjacencyMatrix adjacency(n);
-  for (const auto& [u, v] : edges) {
-    adjacency.set(u, v);
-    adjacency.set(v, u);
-  }
-  return adjacency;
+AdjacencyArrays joined(std::int32_t n, std::vector<Edge> edges) {
+  return AdjacencyArrays::fromEdges(n, std::move(edges));
 }
 
 TEST(FirstAdjacentPair, NamesThePairWithTheEarliestLaterThenEarlierPosition) {
   // The path 0 - 1 - 2 - 3; 4 joined to itself alone, 6 to itself and to 7;
   // 3 - 129 and 5 - 70 beyond the first word of a row.
-  const AdjacencyMatrix adjacency =
+  const AdjacencyArrays adjacency =
       joined(130, {{0, 1}, {1, 2}, {2, 3}, {4, 4}, {6, 6}, {6, 7}, {3, 129}, {5, 70}});
   const struct {
     const char* name;

@@ -12,9 +12,10 @@
 namespace robust_mis {
 namespace {
 
-std::string messageOf(const std::string& fileName, std::size_t maxBytes) {
+std::string messageOf(const std::string& fileName, std::size_t maxBytes,
+                      std::size_t maxStreamBytes = kMaxStreamBytes) {
   try {
-    readTextFile(fileName, maxBytes);
+    readTextFile(fileName, maxBytes, maxStreamBytes);
   } catch (const InputError& error) {
     return error.what();
   }
@@ -34,21 +35,22 @@ TEST(ReadTextFile, ReadsEveryByteUpToTheLimitAndNoMore) {
 }
 
 TEST(ReadTextFile, AnEndlessSourceStopsAtTheLimit) {
-  EXPECT_EQ(messageOf("/dev/zero", 100000),
+  // The stream limit applies, whatever the limit of regular files.
+  EXPECT_EQ(messageOf("/dev/zero", 1, 100000),
             "/dev/zero: the file holds more than 100000 bytes, the largest input supported");
   // Past a block and then some, through a pipe whose size nobody knows.
-  EXPECT_EQ(messageOf("/dev/zero", 3000000),
+  EXPECT_EQ(messageOf("/dev/zero", 1, 3000000),
             "/dev/zero: the file holds more than 3000000 bytes, the largest input supported");
 }
 
 TEST(ReadTextFile, ARegularFileTooLargeIsRefusedBeforeItIsRead) {
-  // A sparse file of 4 GiB: reading it up to the default limit would take a
-  // gibibyte of memory and seconds; its size alone refuses it.
+  // A sparse file of 32 GiB: reading it up to the default limit would take
+  // 16 GiB of memory; its size alone refuses it.
   testing::TempDir dir;
   const std::string file = dir.path() + "/huge.txt";
-  std::filesystem::resize_file(dir.write("huge.txt", ""), std::uintmax_t{1} << 32);
+  std::filesystem::resize_file(dir.write("huge.txt", ""), std::uintmax_t{1} << 35);
   EXPECT_EQ(messageOf(file, kMaxFileBytes),
-            file + ": the file holds more than 1073741824 bytes, the largest input supported");
+            file + ": the file holds more than 17179869184 bytes, the largest input supported");
 }
 
 }  // namespace

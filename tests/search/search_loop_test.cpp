@@ -26,7 +26,7 @@ namespace {
 const std::string kSmall = std::string(ROBUST_MIS_TEST_DATA) + "/small.txt";
 
 Solution searchSmall(std::uint32_t seed, std::int32_t budget, SearchStats* stats = nullptr) {
-  const Graph graph(kSmall);
+  const Graph graph = testing::graphFromFile(kSmall);
   seedRandomDraw(seed);
   SearchOptions options;
   options.budget = budget;
@@ -45,7 +45,7 @@ TEST(RunSearch, DefaultOperatorsGiveTheKnownRuns) {
       {1, true, 105, {11, 23, 0, 21, 7, 1, 5, 3}},
       {2, true, 106, {9, 20, 0, 12, 7, 5, 23}},
   };
-  const Graph graph(kSmall);
+  const Graph graph = testing::graphFromFile(kSmall);
   for (const auto& c : cases) {
     SCOPED_TRACE("seed " + std::to_string(c.seed) + (c.fill ? ", fill" : ""));
     SearchOptions options;
@@ -93,7 +93,7 @@ struct RecordedOperators {
 };
 
 TEST(RunSearch, EveryChildAndMutationGoesThroughTheOptionsRepair) {
-  const Graph graph(kSmall);
+  const Graph graph = testing::graphFromFile(kSmall);
   for (const bool fill : {false, true}) {
     SCOPED_TRACE(fill ? "fill" : "no fill");
     RecordedOperators recorded;
@@ -132,7 +132,7 @@ TEST(RunSearch, TheSeedHookGetsTheCompanionFileOfTheOptionsOrOfTheInstance) {
   const std::string named = dir.write(
       "G_standard_solutions_inst.txt",
       testing::readFile(std::string(ROBUST_MIS_TEST_DATA) + "/G_standard_solutions_small.txt"));
-  const Graph graph(instance);
+  const Graph graph = testing::graphFromFile(instance);
   const struct {
     std::string given;
     std::string expected;
@@ -162,7 +162,7 @@ TEST(RunSearch, SameSeedSameResult) {
 
 TEST(RunSearch, BestIsAnIndependentSetOfItsValue) {
   for (std::uint32_t seed : {1u, 2u, 3u, 4u}) {
-    const Graph graph(kSmall);
+    const Graph graph = testing::graphFromFile(kSmall);
     const Solution best = searchSmall(seed, 2000);
     EXPECT_TRUE(testing::isMaximalIndependentSet(graph, best.vertices));
     EXPECT_EQ(best.value, robustValue(graph, best.vertices));
@@ -185,7 +185,7 @@ TEST(RunSearch, BudgetCountsGenerationsAndMutations) {
 
 TEST(RunSearch, PopulationBelowFourMembersIsRefused) {
   testing::TempDir dir;
-  const Graph graph(dir.write("one.txt", "3 1 1 e 0 1 4 5 6"));
+  const Graph graph = testing::graphFromFile(dir.write("one.txt", "3 1 1 e 0 1 4 5 6"));
   dir.write("G_standard_solutions_one.txt", "0,1 2 ,11\n");
   seedRandomDraw(1);
   try {
@@ -200,7 +200,7 @@ TEST(RunSearch, StopFlagEndsTheRunAfterAGeneration) {
   // Raised once the preparation is over, the flag is seen after the first
   // generation.
   std::atomic<bool> stop{false};
-  const Graph graph(kSmall);
+  const Graph graph = testing::graphFromFile(kSmall);
   seedRandomDraw(1);
   SearchOptions options;
   options.stopFlag = &stop;
@@ -217,7 +217,7 @@ TEST(RunSearch, StopFlagEndsTheRunAfterAGeneration) {
 TEST(RunSearch, TimeLimitStopsBetweenGenerations) {
   // The preparation of the small instance takes far less than the limit; the
   // observer then waits until the limit has passed.
-  const Graph graph(kSmall);
+  const Graph graph = testing::graphFromFile(kSmall);
   seedRandomDraw(1);
   SearchOptions options;
   options.timeLimitSeconds = 0.5;
@@ -242,7 +242,7 @@ Population smallCompanion(const Graph& graph) {
 TEST(RunSearch, AStopBeforeThePreparationEndsTheRunWithTheFirstMember) {
   // Stopped from the start, no greedy seed is built: the population is the
   // companion lists, of which only the first is evaluated.
-  const Graph graph(kSmall);
+  const Graph graph = testing::graphFromFile(kSmall);
   std::atomic<bool> raised{true};
   const struct {
     const char* name;
@@ -281,7 +281,7 @@ TEST(RunSearch, AStopBeforeThePreparationEndsTheRunWithTheFirstMember) {
 TEST(RunSearch, AStopDuringTheFillKeepsTheSeedsAndEndsTheRun) {
   // The flag goes up during the fill stage's third repair: the seeds are all
   // built, no fourth repair is made, and the first seed is the answer.
-  const Graph graph(kSmall);
+  const Graph graph = testing::graphFromFile(kSmall);
   std::atomic<bool> stop{false};
   std::int32_t repairs = 0;
   SearchOptions options;
@@ -315,7 +315,7 @@ TEST(RunSearch, AStopDuringTheSeedsKeepsTheListsBuiltAndSkipsTheSizeCheck) {
   // population is the companion lists alone; with one scenario that is a
   // single member, which a stopped run returns instead of refusing it.
   testing::TempDir dir;
-  const Graph graph(dir.write("one.txt", "3 1 1 e 0 1 4 5 6"));
+  const Graph graph = testing::graphFromFile(dir.write("one.txt", "3 1 1 e 0 1 4 5 6"));
   dir.write("G_standard_solutions_one.txt", "0,1 2 ,11\n");
   std::atomic<bool> stop{false};
   SearchOptions options;
@@ -339,7 +339,7 @@ TEST(RunSearch, AStopDuringTheSeedsKeepsTheListsBuiltAndSkipsTheSizeCheck) {
 }
 
 TEST(RunSearch, ProfileTimesTheOptionsOperatorsWithoutChangingTheRun) {
-  const Graph graph(kSmall);
+  const Graph graph = testing::graphFromFile(kSmall);
   seedRandomDraw(1);
   SearchProfile profile;
   RecordedOperators recorded;
