@@ -5,11 +5,13 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <iostream>
 #include <limits>
 #include <optional>
 #include <string>
 #include <tuple>
+#include <utility>
 #include <vector>
 
 #include "app/command_line.h"
@@ -127,7 +129,7 @@ Graph graphFromEdges(const py::array& weights, const py::array& u, const py::arr
                                " edges, more than the largest supported, " +
                                std::to_string(kMaxEdgeCount));
   }
-  return assembleGraph(parts, name);
+  return assembleGraph(std::move(parts), name);
 }
 
 GraphFormat formatNamed(const std::string& name, const std::string& fileName) {
@@ -156,10 +158,12 @@ void writeGraph(const Graph& graph, const std::string& path, const std::string& 
   const GraphParts parts = partsOf(graph);
   const std::size_t k = parts.scenarioWeights.size();
   const bool separate = !weightsPath.empty();
-  std::string text;
+  std::function<void(std::ostream&)> write;
   switch (format) {
     case GraphFormat::kInstance:
-      text = instanceText(parts.vertexCount, parts.edges, parts.scenarioWeights);
+      write = [&](std::ostream& out) {
+        writeInstance(out, parts.vertexCount, parts.edges, parts.scenarioWeights);
+      };
       break;
     case GraphFormat::kDimacs:
       if (k > 1 && !separate) {
@@ -167,10 +171,10 @@ void writeGraph(const Graph& graph, const std::string& path, const std::string& 
             "DIMACS holds one scenario's weights, the graph has " + std::to_string(k) +
             "; name a weights file for them (weights=PATH), or write METIS");
       }
-      text = dimacsText(parts, k == 1 && !separate);
+      write = [&](std::ostream& out) { writeDimacs(out, parts, k == 1 && !separate); };
       break;
     case GraphFormat::kMetis:
-      text = metisText(parts);
+      write = [&](std::ostream& out) { writeMetis(out, parts); };
       break;
     case GraphFormat::kEdgeList:
       if (!separate) {
@@ -178,11 +182,11 @@ void writeGraph(const Graph& graph, const std::string& path, const std::string& 
                                     std::to_string(k) + " scenario" + (k == 1 ? "" : "s") +
                                     "; name a weights file for them (weights=PATH)");
       }
-      text = edgeListText(parts);
+      write = [&](std::ostream& out) { writeEdgeList(out, parts); };
       break;
   }
   if (separate) writeOutputFile(weightsPath, std::cout, weightRowsText(parts.scenarioWeights));
-  writeOutputFile(path, std::cout, text);
+  writeOutputFile(path, std::cout, write);
 }
 
 // The value, the weight in every scenario and the binding scenarios of the

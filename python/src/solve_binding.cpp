@@ -125,9 +125,12 @@ double processorSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PE
 
 // One run of `options.method` on `graph` by the program's driver, seeded
 // with `seed` on this thread's random source. `inputs` holds the report's
-// fields that name the files the instance came from.
-RunReport solve(const Graph& graph, const SolveOptions& options, std::uint32_t seed,
-                bool seedFromClock, const RunReport& inputs, py::object progress) {
+// fields that name the files the instance came from. The graph is prepared
+// for the method with the GIL held: no other solve runs on it meanwhile
+// (each prepares it the same way before it starts), and one that finds it
+// prepared changes nothing.
+RunReport solve(Graph& graph, const SolveOptions& options, std::uint32_t seed, bool seedFromClock,
+                const RunReport& inputs, py::object progress) {
   const auto started = std::chrono::steady_clock::now();
   const double processorAtStart = processorSeconds();
   const RunSeed runSeed{seed, seedFromClock};
@@ -135,6 +138,7 @@ RunReport solve(const Graph& graph, const SolveOptions& options, std::uint32_t s
   report.instanceSha256 = inputs.instanceSha256;
   report.weightsFile = inputs.weightsFile;
   report.weightsSha256 = inputs.weightsSha256;
+  prepareGraphFor(options.method, graph);
   PythonWatch watch(std::move(progress), progressBudget(options));
   {
     py::gil_scoped_release released;
@@ -150,6 +154,7 @@ RunReport solve(const Graph& graph, const SolveOptions& options, std::uint32_t s
   report.wallSeconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
   report.cpuSeconds = processorSeconds() - processorAtStart;
+  report.peakResidentBytes = peakResidentBytes();
   return report;
 }
 

@@ -1,6 +1,5 @@
 #include "app/entry.h"
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -69,13 +68,6 @@ struct ProgramOptions : SolveOptions {
 using WallClock = std::chrono::steady_clock;
 
 double processorSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
-
-// The most resident memory the process has held so far, in bytes.
-std::int64_t peakResidentBytes() {
-  rusage usage{};
-  if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
-  return static_cast<std::int64_t>(usage.ru_maxrss) * 1024;  // kibibytes on Linux
-}
 
 // Where the platform's command interpreter has a "pause" command, the run ends
 // by waiting for a key, as it always has; elsewhere there is nothing to wait for.
@@ -233,20 +225,6 @@ void checkOutputs(const ProgramOptions& options) {
     }
   }
   for (const auto& output : outputs) checkOutputFile(output.second);
-}
-
-// Builds the bit matrix for the methods that work on it, or refuses the run,
-// naming the limit and the methods that can run, when the graph is too large
-// for it. The local searches of tabu and memetic and the exact solver still
-// read the matrix where it fits.
-void prepareGraphFor(const std::string& method, Graph& graph) {
-  if (method == kEvolution) {
-    buildAdjacencyMatrix(graph, "the evolutionary search (--method ea)");
-  } else if (method == kExact) {
-    buildAdjacencyMatrix(graph, "the exact solver (--method exact)");
-  } else {
-    buildAdjacencyMatrix(graph, "the local search of --method " + method);
-  }
 }
 
 int run(const ProgramOptions& options, std::ostream& out, std::ostream& err) {

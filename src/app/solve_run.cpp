@@ -1,5 +1,7 @@
 #include "app/solve_run.h"
 
+#include <sys/resource.h>
+
 #include <cerrno>
 #include <cstring>
 #include <filesystem>
@@ -252,6 +254,22 @@ RunReport reportOfRun(const SolveOptions& options, const Graph& graph, const Run
   // A limit the clock cannot hold is none, and is recorded as none.
   report.timeLimitSeconds = isTimeLimit(options.timeLimitSeconds) ? options.timeLimitSeconds : 0;
   return report;
+}
+
+void prepareGraphFor(const std::string& method, Graph& graph) {
+  if (method == kEvolution) {
+    buildAdjacencyMatrix(graph, "the evolutionary search (--method ea)");
+  } else if (method == kExact) {
+    buildAdjacencyMatrix(graph, "the exact solver (--method exact)");
+  } else {
+    buildAdjacencyMatrix(graph, "the local search of --method " + method);
+  }
+}
+
+std::int64_t peakResidentBytes() {
+  rusage usage{};
+  if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
+  return static_cast<std::int64_t>(usage.ru_maxrss) * 1024;  // kibibytes on Linux
 }
 
 std::int64_t progressBudget(const SolveOptions& options) {

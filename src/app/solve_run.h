@@ -78,6 +78,17 @@ std::string companionFile(const SolveOptions& options);
 // Whether the run goes without a companion file (--solutions none).
 bool withoutCompanion(const SolveOptions& options);
 
+// Builds the bit matrix for the methods that work on it (graph.adjacency;
+// nothing when it is there already), or refuses the run, naming the limit
+// and the methods that can run, when the graph is too large for it: throws
+// InputError. The local searches of tabu and memetic and the exact solver
+// still read the matrix where it fits.
+void prepareGraphFor(const std::string& method, Graph& graph);
+
+// The most resident memory the process has held so far, in bytes (0 when
+// the system does not say).
+std::int64_t peakResidentBytes();
+
 // The part of the run's report that the options, the instance and the seed
 // give: all but the files' digests and the result.
 RunReport reportOfRun(const SolveOptions& options, const Graph& graph, const RunSeed& seed);
@@ -87,14 +98,13 @@ RunReport reportOfRun(const SolveOptions& options, const Graph& graph, const Run
 // generations; 0 for the exact solver.
 std::int64_t progressBudget(const SolveOptions& options);
 
-// Runs `options.method` (ea, tabu, memetic or exact) on `graph` under
-// `control`, drawing from the process's random source as seeded by the
-// caller. Fills the result part of `report` (set, value, status, counts,
-// bounds, companion) but not the wall and processor seconds; returns the
-// status line for standard error ("" for a heuristic run that ended by
-// itself). Throws InputError for a companion file that cannot be read (with
-// help when it is missing) and SearchError, naming the instance, for an
-// instance the evolutionary search cannot start on.
+// Runs `options.method` (ea, tabu, memetic or exact) on `graph`, prepared
+// for it by prepareGraphFor, under `control`, drawing from the calling
+// thread's random source as the caller seeded it. Fills the result part of `report` (set, value,
+// status, counts, bounds, companion) but not the seconds and the peak memory; returns the status
+// line for standard error ("" for a heuristic run that ended by itself). Throws InputError for a
+// companion file that cannot be read (with help when it is missing) and SearchError, naming the
+// instance, for an instance the evolutionary search cannot start on.
 std::string solveRun(const SolveOptions& options, const Graph& graph, const RunSeed& seed,
                      const SolveControl& control, RunReport& report);
 

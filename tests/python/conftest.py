@@ -11,8 +11,13 @@ from typing import Any
 
 import pytest
 
-# Fields of the record that time the run: they differ between any two runs.
-TIMING_FIELDS = ("wall_seconds", "cpu_seconds", "best_seconds")
+# Fields of the record that measure the run: they differ between any two runs.
+MEASURED_FIELDS = (
+    "wall_seconds",
+    "cpu_seconds",
+    "best_seconds",
+    "peak_resident_bytes",
+)
 
 
 def tool(variable: str) -> str:
@@ -56,7 +61,7 @@ def program_error(*args: str, cwd: Path | None = None) -> str:
 
 
 def untimed(record: dict[str, Any]) -> dict[str, Any]:
-    return {key: value for key, value in record.items() if key not in TIMING_FIELDS}
+    return {key: value for key, value in record.items() if key not in MEASURED_FIELDS}
 
 
 def generate(path: Path, *args: str) -> Path:

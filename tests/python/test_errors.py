@@ -212,3 +212,25 @@ def test_an_instance_too_small_to_search_gives_the_programs_message(
     with pytest.raises(ValueError) as raised:
         robust_mis.solve(robust_mis.read(path), method="ea", solutions="none")
     assert str(raised.value) == expected
+
+
+@pytest.mark.parametrize("method", ["ea", "exact"])
+def test_an_instance_beyond_the_matrix_limit_gives_the_programs_message(
+    tmp_path: Path, method: str
+) -> None:
+    path = tmp_path / "wide.txt"
+    n = 65537
+    path.write_text(f"{n} 0 1\n" + " ".join(["1"] * n) + "\n")
+    expected = program_error(
+        "--instance",
+        str(path),
+        "--method",
+        method,
+        "--solutions",
+        "none",
+        "--seed",
+        "1",
+    )
+    with pytest.raises(ValueError) as raised:
+        robust_mis.solve(robust_mis.read(path), method=method, solutions="none")
+    assert str(raised.value) == expected
