@@ -8,9 +8,10 @@ CAMPAIGN_PACKAGES := python3 python3-tomli python3-pandas python3-scipy python3-
 	parallel rsync openssh-client openssh-server slurm-wlm munge chromium \
 	flake8 python3-pep8-naming black
 # The Python module (make python) and its tests: Debian's interpreter, pybind11,
-# NumPy, SciPy and NetworkX, pytest, and pip and venv for the install test.
+# NumPy, SciPy and NetworkX, pytest, pip, venv and wheel for the install test, and the linters.
 PYTHON_PACKAGES := python3 python3-dev pybind11-dev python3-pybind11 python3-numpy python3-scipy \
-	python3-networkx python3-pytest python3-pip python3-venv python3-setuptools
+	python3-networkx python3-pytest python3-pip python3-venv python3-setuptools python3-wheel \
+	flake8 python3-pep8-naming black
 ARGS ?=
 MAKEFLAGS += --no-print-directory
 

@@ -47,21 +47,21 @@ const char* eventName(RunProgress::Event event) {
 
 // The bridge between a run and the interpreter, called on the solving thread
 // with the GIL released. It takes the GIL to run Python's signal handlers
-// (which only the main thread can; elsewhere PyErr_CheckSignals does
-// nothing) and to call the progress callback. A KeyboardInterrupt stops the
+// when the run is on the main thread (only it runs them) and to call the
+// progress callback. A KeyboardInterrupt stops the
 // run, which then ends as a stop signal ends the program's; any other
 // exception, from a handler or the callback, stops it and is raised once the
 // run is over.
 class PythonWatch {
  public:
-  PythonWatch(py::object progress, std::int64_t budget)
-      : progress_(std::move(progress)), budget_(budget) {}
+  PythonWatch(py::object progress, std::int64_t budget, bool mainThread)
+      : progress_(std::move(progress)), budget_(budget), mainThread_(mainThread) {}
 
   const std::atomic<bool>& stopFlag() const { return stop_; }
 
   void operator()(const RunProgress& event) {
     const bool callback = !progress_.is_none();
-    const bool checkSignals = event.seconds - lastCheck_ >= kSignalCheckSeconds;
+    const bool checkSignals = mainThread_ && event.seconds - lastCheck_ >= kSignalCheckSeconds;
     if (stop_.load(std::memory_order_relaxed) || (!callback && !checkSignals)) return;
     py::gil_scoped_acquire gil;
     if (checkSignals) {
@@ -116,10 +116,17 @@ class PythonWatch {
 
   py::object progress_;
   std::int64_t budget_;
+  bool mainThread_;
   std::atomic<bool> stop_{false};
   double lastCheck_ = 0;
   std::optional<py::error_already_set> error_;
 };
+
+// Whether the calling thread, which holds the GIL, is Python's main thread.
+bool onMainThread() {
+  const py::object main = py::module_::import("threading").attr("main_thread")();
+  return main.attr("ident").cast<unsigned long>() == PyThread_get_thread_ident();
+}
 
 double processorSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
@@ -139,7 +146,7 @@ RunReport solve(Graph& graph, const SolveOptions& options, std::uint32_t seed, b
   report.weightsFile = inputs.weightsFile;
   report.weightsSha256 = inputs.weightsSha256;
   prepareGraphFor(options.method, graph);
-  PythonWatch watch(std::move(progress), progressBudget(options));
+  PythonWatch watch(std::move(progress), progressBudget(options), onMainThread());
   {
     py::gil_scoped_release released;
     seedRandomDraw(seed);
