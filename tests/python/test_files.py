@@ -69,8 +69,9 @@ def test_a_file_that_cannot_be_written_is_an_os_error(tmp_path: Path) -> None:
         robust_mis.write(instance_of(1), tmp_path / "missing" / "g.txt")
 
 
-def test_solution_file_passes_check_solution(tmp_path: Path) -> None:
-    path = tmp_path / "g.txt"
+@pytest.mark.parametrize("name", ["g.txt", "g.metis"])
+def test_solution_file_passes_check_solution(tmp_path: Path, name: str) -> None:
+    path = tmp_path / name
     robust_mis.write(instance_of(3), path)
     instance = robust_mis.read(path)
     result = robust_mis.solve(instance, method="exact")
