@@ -108,3 +108,33 @@ TEST(MethodCommand, StagnationEndsARunThatManyGenerationsAfterItsBest) {
 
 }  // namespace
 }  // namespace robust_mis
+
+namespace robust_mis {
+namespace {
+
+// A path of 70 000 vertices: beyond what the bit matrix holds.
+std::string longPathInstance() {
+  constexpr int kVertices = 70000;
+  std::string text = std::to_string(kVertices) + " " + std::to_string(kVertices - 1) + " 1\n";
+  for (int v = 0; v + 1 < kVertices; ++v) {
+    text += "e " + std::to_string(v) + " " + std::to_string(v + 1) + "\n";
+  }
+  for (int v = 0; v < kVertices; ++v) text += std::to_string(1 + v % 7) + " ";
+  return text + "\n";
+}
+
+TEST(MethodCommand, OnAGraphBeyondTheBitMatrixTheSearchIsRefusedByName) {
+  testing::TempDir dir;
+  const std::string instance = dir.write("path.txt", longPathInstance());
+  const auto result = runCommand(kProgram + " --instance " + instance + " --method ea --seed 1");
+  EXPECT_EQ(result.status, 1);
+  EXPECT_EQ(result.out, "");
+  EXPECT_EQ(result.err,
+            "robust-mis: " + instance +
+                ": the graph has 70000 vertices; the evolutionary search (--method ea) holds the "
+                "graph as a bit matrix, for at most 65536 vertices. The methods tabu and memetic "
+                "work on graphs of any size\n");
+}
+
+}  // namespace
+}  // namespace robust_mis
