@@ -11,9 +11,10 @@ declare -A allowed=(
   [operators]="model construct operators"
   [population]="model construct operators population"
   [search]="model construct operators population search"
-  [exact]="model construct operators population exact"
-  [methods]="model construct operators population search exact methods"
-  [app]="model formats construct operators population search exact methods app"
+  [reduce]="model reduce"
+  [exact]="model construct operators population reduce exact"
+  [methods]="model construct operators population search reduce exact methods"
+  [app]="model formats construct operators population search reduce exact methods app"
 )
 status=0
 for folder in src/*/; do

@@ -80,7 +80,11 @@ int main(int argc, char** argv) {
               *exportOption, {timeLimit, scenarioOption, seed, rounds, threads, print, canonical});
           if (scenarioOption->count() != 0) options.scenarios.push_back(scenario);
           robust_mis::Graph graph = graphInput.loadOrEndOnSignal("solve-exact", instance);
-          robust_mis::buildAdjacencyMatrix(graph, "the exact solver");
+          // The bit matrix only for the search that works on it (and the LP).
+          if (exportOption->count() != 0 ||
+              robust_mis::chooseExactEngine(graph, options) == robust_mis::ExactEngine::kBitSet) {
+            robust_mis::buildAdjacencyMatrix(graph, "the exact solver");
+          }
           if (exportOption->count() != 0) {
             robust_mis::writeOutputFile(exportLp, std::cout, [&graph](std::ostream& lp) {
               robust_mis::writeRobustLp(graph, lp);

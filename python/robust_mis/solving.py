@@ -31,6 +31,8 @@ _OPTIONS: dict[str, tuple[int, int, tuple[str, ...]]] = {
     "memetic_restart": (0, _INT64_MAX, ("memetic",)),
 }
 _MOST_THREADS = 64
+# A time limit this long or longer is none, as for the program.
+_LONGEST_TIME_LIMIT = 1e9
 
 Progress = Callable[[dict[str, Any]], Any]
 
@@ -81,6 +83,11 @@ def _options(
     options = _robust_mis.SolveOptions()
     options.method = method
     for name, value in given.items():
+        if name == "exact_engine":
+            if method != "exact":
+                raise ValueError(f"exact_engine: not used with method {method}")
+            options.exact_engine = value
+            continue
         if name not in _OPTIONS:
             raise TypeError(f"solve() got an unexpected keyword argument {name!r}")
         low, high, methods = _OPTIONS[name]
@@ -101,6 +108,11 @@ def _options(
                 f"time_limit: {time_limit!r} is not a number of seconds >= 0"
             )
         options.time_limit = seconds
+        # With a time limit, a method's own budget ends the run only when given.
+        if 0 < seconds < _LONGEST_TIME_LIMIT:
+            for budget in ("tabu_iterations", "memetic_generations"):
+                if budget not in given:
+                    setattr(options, budget, _INT32_MAX)
     # An instance read from a file has the program's companion file beside it
     # by default; one made in memory has none.
     options.instance = instance.path or instance.name
@@ -123,7 +135,7 @@ def solve(
     solutions: PathLike | None = None,
     fill: bool = False,
     progress: Progress | None = None,
-    **method_options: int,
+    **method_options: int | str,
 ) -> Result:
     """Runs `method` (ea, tabu, memetic or exact) on `instance` as the program
     runs it with the same seed and options, and returns its record.
@@ -132,8 +144,10 @@ def solve(
     seconds, as the program does without --seed; `threads` is the exact
     solver's. The method's options go by the command line's names with
     underscores: budget, stagnation, tabu_iterations, tabu_restart,
-    memetic_generations, memetic_local_search_rounds, memetic_restart, and
-    `fill` and `solutions` (the companion file; "none" for none). `progress`,
+    memetic_generations, memetic_local_search_rounds, memetic_restart,
+    exact_engine (auto, bitset or reduce), and `fill` and `solutions` (the
+    companion file; "none" for none). With a time limit, tabu_iterations and
+    memetic_generations end the run only when given, as on the command line. `progress`,
     when given, is called with every progress event of the run as a dict
     (event, seconds, generations, budget, nodes, evaluations, best, bound); an
     exception it raises stops the run and is raised by solve.

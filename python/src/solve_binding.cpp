@@ -8,7 +8,10 @@
 #include <cstdint>
 #include <ctime>
 #include <iostream>
+#include <mutex>
 #include <optional>
+#include <shared_mutex>
+#include <stdexcept>
 #include <string>
 #include <utility>
 
@@ -128,14 +131,44 @@ bool onMainThread() {
   return main.attr("ident").cast<unsigned long>() == PyThread_get_thread_ident();
 }
 
+// Held shared by every running solve and alone by one that builds a graph's
+// bit matrix: the search code tells whether a graph has the matrix by looking
+// at it, so no solve may run while one is built. Builds happen once per
+// instance, only for the methods that need the matrix.
+std::shared_mutex& matrixLock() {
+  static std::shared_mutex lock;
+  return lock;
+}
+
+// Takes the shared hold on matrixLock() for a run of `options` on `graph`,
+// first building the matrix the run needs (with the lock held alone) when it
+// is not there yet. Called with the GIL released.
+std::shared_lock<std::shared_mutex> holdPreparedGraph(const SolveOptions& options, Graph& graph) {
+  std::shared_lock<std::shared_mutex> held(matrixLock());
+  if (matrixNeeder(options, graph).empty() || graph.hasAdjacencyMatrix()) return held;
+  held.unlock();
+  {
+    const std::unique_lock<std::shared_mutex> alone(matrixLock());
+    prepareGraphFor(options, graph);
+  }
+  held.lock();
+  return held;
+}
+
+ExactEngine engineNamed(const std::string& name) {
+  if (name == "auto") return ExactEngine::kAuto;
+  if (name == "bitset") return ExactEngine::kBitSet;
+  if (name == "reduce") return ExactEngine::kReduce;
+  throw std::invalid_argument("exact_engine: \"" + name +
+                              "\" is not an engine (auto, bitset, reduce)");
+}
+
 double processorSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
 
 // One run of `options.method` on `graph` by the program's driver, seeded
 // with `seed` on this thread's random source. `inputs` holds the report's
 // fields that name the files the instance came from. The graph is prepared
-// for the method with the GIL held: no other solve runs on it meanwhile
-// (each prepares it the same way before it starts), and one that finds it
-// prepared changes nothing.
+// for the method first (see holdPreparedGraph).
 RunReport solve(Graph& graph, const SolveOptions& options, std::uint32_t seed, bool seedFromClock,
                 const RunReport& inputs, py::object progress) {
   const auto started = std::chrono::steady_clock::now();
@@ -145,10 +178,10 @@ RunReport solve(Graph& graph, const SolveOptions& options, std::uint32_t seed, b
   report.instanceSha256 = inputs.instanceSha256;
   report.weightsFile = inputs.weightsFile;
   report.weightsSha256 = inputs.weightsSha256;
-  prepareGraphFor(options.method, graph);
   PythonWatch watch(std::move(progress), progressBudget(options), onMainThread());
   {
     py::gil_scoped_release released;
+    const std::shared_lock<std::shared_mutex> prepared = holdPreparedGraph(options, graph);
     seedRandomDraw(seed);
     const RunClock clock;
     SolveControl control;
@@ -191,6 +224,9 @@ void addSolveBindings(py::module_& module) {
       .def_readwrite("fill", &SolveOptions::fill)
       .def_readwrite("stagnation", &SolveOptions::stagnation)
       .def_readwrite("threads", &SolveOptions::threads)
+      .def_property(
+          "exact_engine", [](const SolveOptions& o) { return exactEngineName(o.exactEngine); },
+          [](SolveOptions& o, const std::string& name) { o.exactEngine = engineNamed(name); })
       .def_readwrite("tabu_iterations", &SolveOptions::tabuIterations)
       .def_readwrite("tabu_restart", &SolveOptions::tabuRestart)
       .def_readwrite("memetic_generations", &SolveOptions::memeticGenerations)

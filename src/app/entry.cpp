@@ -247,7 +247,7 @@ int run(const ProgramOptions& options, std::ostream& out, std::ostream& err) {
                        out, err);
   Graph graph = options.graphInput.loadOrEndOnSignal(kProgramName, options.instance);
   if (options.exportLp) return exportLp(graph, *options.exportLp, out);
-  prepareGraphFor(options.method, graph);
+  prepareGraphFor(options, graph);
   installStopSignalHandlers();
   return runMethod(options, graph, seed, started, watchers, out, err);
 }
@@ -269,6 +269,7 @@ int runProgram(int argc, const char* const* argv, std::ostream& out, std::ostrea
   ProgramOptions options;
   std::string positionalInstance;
   std::string exportLpFile;
+  std::string exactEngineText;
   std::string outputFile;
   std::string traceFile;
   bool exactFlag = false;
@@ -365,6 +366,11 @@ int runProgram(int argc, const char* const* argv, std::ostream& out, std::ostrea
                                           "Threads of the exact solver, 1.." +
                                               std::to_string(kMostExactThreads) + " (default 1)")
                                ->type_name("N");
+    CLI::Option* engine = addText(app, "--exact-engine", exactEngineText,
+                                  "The exact solver's search: auto (the default: by the graph's\n"
+                                  "size and density), bitset (branch and bound over clique\n"
+                                  "covers) or reduce (branch and reduce, for sparse graphs)")
+                              ->type_name("NAME");
     CLI::Option* exportLp = addText(app, "--export-lp", exportLpFile,
                                     "Write the robust problem as a MILP in LP format to FILE\n"
                                     "and stop")
@@ -386,7 +392,7 @@ int runProgram(int argc, const char* const* argv, std::ostream& out, std::ostrea
 
     return [&, instanceArgument, seed, budget, instance, solutions, printSolution, fill, timeLimit,
             method, stagnation, tabuIterations, tabuRestart, memeticGenerations, memeticRounds,
-            memeticRestart, exact, threads, exportLp, json, output, trace, log] {
+            memeticRestart, exact, threads, engine, exportLp, json, output, trace, log] {
       if (instanceArgument->count() != 0) {
         if (instance->count() != 0) {
           throw UsageError("the instance is given twice: as INSTANCE and with --instance");
@@ -396,9 +402,11 @@ int runProgram(int argc, const char* const* argv, std::ostream& out, std::ostrea
       if (exportLp->count() != 0) options.exportLp = exportLpFile;
       if (output->count() != 0) options.solutionFile = outputFile;
       if (trace->count() != 0) options.traceFile = traceFile;
-      refuseUnused(*exportLp, {seed, budget, solutions, printSolution, fill, timeLimit, exact, json,
-                               output, trace, log, method, stagnation, tabuIterations, tabuRestart,
-                               memeticGenerations, memeticRounds, memeticRestart, threads});
+      refuseUnused(*exportLp, {seed,          budget,         solutions,   printSolution,
+                               fill,          timeLimit,      exact,       json,
+                               output,        trace,          log,         method,
+                               stagnation,    tabuIterations, tabuRestart, memeticGenerations,
+                               memeticRounds, memeticRestart, threads,     engine});
       refuseUnused(*exact, {budget, fill});
       const std::string& name = options.method;
       if (name != kEvolution && name != kTabu && name != kMemetic && name != kExact) {
@@ -415,11 +423,29 @@ int runProgram(int argc, const char* const* argv, std::ostream& out, std::ostrea
       const std::string mode = exactFlag ? "--exact" : "--method " + name;
       refuseUnusedByMethod(name != kEvolution, mode, {budget, fill});
       refuseUnusedByMethod(name == kExact, mode, {stagnation});
-      refuseUnusedByMethod(name != kExact, mode, {threads});
+      refuseUnusedByMethod(name != kExact, mode, {threads, engine});
+      if (engine->count() != 0) {
+        if (exactEngineText == "auto") {
+          options.exactEngine = ExactEngine::kAuto;
+        } else if (exactEngineText == "bitset") {
+          options.exactEngine = ExactEngine::kBitSet;
+        } else if (exactEngineText == "reduce") {
+          options.exactEngine = ExactEngine::kReduce;
+        } else {
+          throw UsageError("--exact-engine: \"" + exactEngineText +
+                           "\" is not an engine (auto, bitset, reduce)");
+        }
+      }
       refuseUnusedByMethod(name != kTabu, mode, {tabuIterations, tabuRestart});
       refuseUnusedByMethod(name != kMemetic, mode,
                            {memeticGenerations, memeticRounds, memeticRestart});
       refuseUnused(*json, {printSolution});
+      // With a time limit, a method's own budget ends the run only when given.
+      if (isTimeLimit(options.timeLimitSeconds)) {
+        constexpr std::int64_t kUnbounded = std::numeric_limits<std::int32_t>::max();
+        if (tabuIterations->count() == 0) options.tabuIterations = kUnbounded;
+        if (memeticGenerations->count() == 0) options.memeticGenerations = kUnbounded;
+      }
       // The record is the one line of standard output.
       if (options.json && options.solutionFile == std::string(kStandardOutputName)) {
         throw UsageError("--output -: not used with --json (the record is standard output)");

@@ -76,6 +76,9 @@ std::string runRecordLine(const RunReport& report) {
   record["root_bound"] = orNull(report.rootBound);
   record["reduced_bound"] = orNull(report.reducedBound);
   record["spectral_bound"] = orNull(report.spectralBound);
+  record["exact_engine"] = orNull(report.exactEngine);
+  record["kernel_vertices"] = orNull(report.kernelVertices);
+  record["kernel_edges"] = orNull(report.kernelEdges);
   record["generations"] = orNull(report.generations);
   record["nodes"] = orNull(report.nodes);
   record["evaluations"] = orNull(report.evaluations);

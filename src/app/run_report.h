@@ -59,6 +59,11 @@ struct RunReport {
   std::optional<std::int64_t> reducedBound;
   // The eigenvalue bound, when the solve computed one.
   std::optional<std::int64_t> spectralBound;
+  // The exact solver's search ("bitset" or "reduce"), and for "reduce" the
+  // vertices and edges left after the reductions at its root; null otherwise.
+  std::optional<std::string> exactEngine;
+  std::optional<std::int32_t> kernelVertices;
+  std::optional<std::int64_t> kernelEdges;
 
   // The counts and the times. Generations for the search, nodes for the
   // exact solver; the other is empty.

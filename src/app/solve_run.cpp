@@ -95,6 +95,7 @@ std::string solveExactly(const SolveOptions& options, const Graph& graph, const 
   exact.stopFlag = run.limits.stopFlag;
   exact.localSearchSeed = seed.value;
   exact.threads = options.threads;
+  exact.engine = options.exactEngine;
   report.threads = options.threads;
   const std::string companion = companionFile(options);
   std::error_code missing;
@@ -117,6 +118,9 @@ std::string solveExactly(const SolveOptions& options, const Graph& graph, const 
   report.nodes = static_cast<std::int64_t>(result.nodes);
   report.bestSeconds = result.bestSeconds;
   report.bestAt = static_cast<std::int64_t>(result.bestNode);
+  report.exactEngine = exactEngineName(result.engine);
+  report.kernelVertices = result.kernelVertices;
+  report.kernelEdges = result.kernelEdges;
   return exactStatusLine(kProgramName, result);
 }
 
@@ -256,14 +260,21 @@ RunReport reportOfRun(const SolveOptions& options, const Graph& graph, const Run
   return report;
 }
 
-void prepareGraphFor(const std::string& method, Graph& graph) {
-  if (method == kEvolution) {
-    buildAdjacencyMatrix(graph, "the evolutionary search (--method ea)");
-  } else if (method == kExact) {
-    buildAdjacencyMatrix(graph, "the exact solver (--method exact)");
-  } else {
-    buildAdjacencyMatrix(graph, "the local search of --method " + method);
+std::string matrixNeeder(const SolveOptions& options, const Graph& graph) {
+  if (options.method == kEvolution) return "the evolutionary search (--method ea)";
+  if (options.method == kExact) {
+    ExactOptions exact;
+    exact.engine = options.exactEngine;
+    if (chooseExactEngine(graph, exact) == ExactEngine::kBitSet) {
+      return "the exact solver's bit-set search (--method exact)";
+    }
   }
+  return "";
+}
+
+void prepareGraphFor(const SolveOptions& options, Graph& graph) {
+  const std::string needer = matrixNeeder(options, graph);
+  if (!needer.empty()) buildAdjacencyMatrix(graph, needer);
 }
 
 std::int64_t peakResidentBytes() {

@@ -47,6 +47,7 @@ struct SolveOptions {
   // heuristic method's run; 0 for never.
   std::int64_t stagnation = 0;
   std::int32_t threads = 1;
+  ExactEngine exactEngine = ExactEngine::kAuto;  // --exact-engine
   std::int64_t tabuIterations = kDefaultTabuIterations;
   std::int64_t tabuRestart = kDefaultTabuRestart;
   std::int64_t memeticGenerations = kDefaultMemeticGenerations;
@@ -78,12 +79,17 @@ std::string companionFile(const SolveOptions& options);
 // Whether the run goes without a companion file (--solutions none).
 bool withoutCompanion(const SolveOptions& options);
 
-// Builds the bit matrix for the methods that work on it (graph.adjacency;
-// nothing when it is there already), or refuses the run, naming the limit
-// and the methods that can run, when the graph is too large for it: throws
-// InputError. The local searches of tabu and memetic and the exact solver
-// still read the matrix where it fits.
-void prepareGraphFor(const std::string& method, Graph& graph);
+// What needs the bit matrix in a run of `options` on `graph`, for the
+// message that refuses a graph too large for it ("the evolutionary search
+// (--method ea)"); "" when nothing does: tabu and memetic work on the
+// adjacency arrays only, the exact solver needs the matrix only when its
+// bit-set search runs.
+std::string matrixNeeder(const SolveOptions& options, const Graph& graph);
+
+// Builds the bit matrix when the run needs it (graph.adjacency; nothing when
+// it is there already), or refuses the run, naming the limit and the methods
+// that can run, when the graph is too large for it: throws InputError.
+void prepareGraphFor(const SolveOptions& options, Graph& graph);
 
 // The most resident memory the process has held so far, in bytes (0 when
 // the system does not say).

@@ -28,7 +28,7 @@ std::optional<std::int64_t> cliquePartitionBound(const RobustProblem& problem,
     if (placed[static_cast<std::size_t>(v)] != 0) continue;
     placed[static_cast<std::size_t>(v)] = 1;
     members.assign(1, v);
-    for (const std::int32_t u : problem.neighbours[static_cast<std::size_t>(v)]) {
+    for (const std::int32_t u : problem.neighboursOf(v)) {
       if (placed[static_cast<std::size_t>(u)] != 0) continue;
       const std::uint64_t* row = problem.adjacencyRow(u);
       const bool joined = std::all_of(members.begin(), members.end(),

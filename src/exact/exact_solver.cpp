@@ -25,6 +25,7 @@
 #include "model/run_stop.h"
 #include "model/vertex_set.h"
 #include "population/seed_population.h"
+#include "reduce/branch_and_reduce.h"
 
 namespace robust_mis {
 
@@ -87,8 +88,7 @@ void checkStartLists(const Graph& graph, const Population& lists) {
 // Conflict absorption pays on sparse graphs, whose covers consist of small
 // cliques, and costs more than it saves on dense ones.
 bool sparse(const RobustProblem& problem) {
-  std::size_t ends = 0;
-  for (const auto& list : problem.neighbours) ends += list.size();
+  const std::size_t ends = problem.neighbourTargets.size();
   const double pairs = static_cast<double>(problem.vertexCount) *
                        static_cast<double>(std::max(problem.vertexCount - 1, 1));
   return static_cast<double>(ends) < kSparseDensity * pairs;
@@ -416,7 +416,81 @@ class SolveReporter {
   std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
+// The solve by branch and reduce (solveByReduction), told to the observer as
+// the bit-set search tells its own.
+ExactResult solveByReducing(const Graph& graph, const ExactOptions& options,
+                            const std::vector<std::int32_t>& chosen, RunStop& watch) {
+  ExactResult result;
+  result.engine = ExactEngine::kReduce;
+  result.sumBound = positiveSumBound(graph, chosen);
+  SolveReporter reporter(options.observer, watch, result.sumBound);
+  bool started = false;
+  ReduceOptions reduce;
+  reduce.scenarios = chosen;
+  reduce.startLists = options.startLists;
+  reduce.localSearchSeed = options.localSearchSeed;
+  reduce.localSearchRounds = options.localSearchRounds;
+  reduce.onBetterSet = [&](std::int64_t value, std::uint64_t nodes) {
+    if (!started) {
+      started = true;
+      reporter.start(value);
+      result.bestSeconds = watch.seconds();
+      return;
+    }
+    reporter.improved(value, nodes, result);
+  };
+  reduce.onBound = [&](std::int64_t bound) { reporter.tighten(bound); };
+  watch.onCheck([&](std::uint64_t nodes) { reporter.tick(nodes); });
+  const ReduceResult reduced = solveByReduction(graph, reduce, watch);
+  if (!started) {
+    reporter.start(reduced.value);
+    result.bestSeconds = watch.seconds();
+  }
+  // With one scenario the parts of a graph that fell apart add up at the end.
+  reporter.improved(reduced.value, reduced.nodes, result);
+  result.rootBound = std::min(result.sumBound, reduced.rootBound);
+  result.reducedBound = std::min(result.rootBound, reduced.kernelBound);
+  result.value = reduced.value;
+  result.vertices = reduced.vertices;
+  result.bound = std::max(reduced.value, std::min(reduced.bound, result.reducedBound));
+  result.status = reduced.complete                        ? RunStatus::kOptimal
+                  : watch.status() != RunStatus::kRunning ? watch.status()
+                                                          : RunStatus::kTimeLimit;
+  result.nodes = reduced.nodes;
+  result.kernelVertices = reduced.kernelVertices;
+  result.kernelEdges = reduced.kernelEdges;
+  result.seconds = watch.seconds();
+  reporter.end(result);
+  return result;
+}
+
 }  // namespace
+
+const char* exactEngineName(ExactEngine engine) {
+  switch (engine) {
+    case ExactEngine::kAuto:
+      return "auto";
+    case ExactEngine::kBitSet:
+      return "bitset";
+    case ExactEngine::kReduce:
+      return "reduce";
+  }
+  return "auto";
+}
+
+ExactEngine chooseExactEngine(const Graph& graph, const ExactOptions& options) {
+  if (options.canonicalTies) return ExactEngine::kBitSet;
+  if (options.engine != ExactEngine::kAuto) return options.engine;
+  if (graph.vertexCount > kMostBitSetVertices) return ExactEngine::kReduce;
+  const double degree = graph.vertexCount == 0
+                            ? 0
+                            : 2 * static_cast<double>(graph.neighbours.edgeCount()) /
+                                  static_cast<double>(graph.vertexCount);
+  const bool oneScenario =
+      options.scenarios.size() == 1 || (options.scenarios.empty() && graph.scenarioCount == 1);
+  const double below = oneScenario ? kReduceBelowDegree : kReduceBelowDegreeRobust;
+  return degree < below ? ExactEngine::kReduce : ExactEngine::kBitSet;
+}
 
 double relativeGap(std::int64_t value, std::int64_t bound) {
   const auto denominator = static_cast<double>(std::max<std::int64_t>(std::llabs(value), 1));
@@ -436,6 +510,14 @@ ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
   checkStartLists(graph, options.startLists);
   const std::vector<std::int32_t> chosen = chosenScenarios(graph, options.scenarios);
   const std::function<bool()> stopped = [&watch] { return watch.fired(); };
+  if (chooseExactEngine(graph, options) == ExactEngine::kReduce) {
+    return solveByReducing(graph, options, chosen, watch);
+  }
+  if (!graph.hasAdjacencyMatrix()) {
+    throw std::invalid_argument(
+        "the bit-set search needs the graph's adjacency bit matrix (buildAdjacencyMatrix), which " +
+        graph.fileName + " does not have");
+  }
 
   // A limit too far away for the clock is no limit.
   const double limit = isTimeLimit(options.timeLimitSeconds) ? options.timeLimitSeconds : 0;
@@ -467,7 +549,8 @@ ExactResult solveExact(const Graph& graph, const ExactOptions& options) {
   // 1. The reduced instance, once the start lists and seeds are at hand.
   Candidates candidates = startCandidates(graph, chosen, options, watch);
   std::optional<RobustProblem> reduced;
-  if (!watch.fired()) reduced = makeRobustProblem(graph, options.scenarios, stopped);
+  if (!watch.fired())
+    reduced = makeRobustProblem(graph, options.scenarios, stopped, BitRows::kBuild);
   if (!reduced || watch.fired()) {
     start(candidates.bestValue);
     return endOfSetUp(std::move(candidates.best), candidates.bestValue, sumBound);

@@ -16,6 +16,16 @@ namespace robust_mis {
 // The most threads a solve may use (ExactOptions::threads).
 inline constexpr std::int32_t kMostExactThreads = 64;
 
+// The two searches of the exact mode: the bit-set branch and bound over
+// clique covers (RobustBranchAndBound; strong on small dense graphs) and the
+// branch and reduce on the adjacency arrays (solveByReduction; strong on
+// sparse ones). kAuto picks one by chooseExactEngine.
+enum class ExactEngine { kAuto, kBitSet, kReduce };
+
+// "auto", "bitset" or "reduce", as the command line and the run record name
+// them.
+const char* exactEngineName(ExactEngine engine);
+
 struct ExactOptions {
   // Wall-clock limit for the whole solve, set-up and local search included; 0
   // means none. The closing bound may overrun it slightly: its refinement
@@ -77,6 +87,11 @@ struct ExactOptions {
   // while the solve runs, and at the end. It only watches: the solve is the
   // same with or without it.
   RunObserver observer;
+  // Which search runs. The branch and reduce finds no canonical set: with
+  // canonicalTies the bit-set search runs whatever is asked. It runs on one
+  // thread whatever `threads` says (so its result is the same for any
+  // count), and ignores localSearchRounds and localSearchSeed.
+  ExactEngine engine = ExactEngine::kAuto;
 };
 
 struct ExactResult {
@@ -112,12 +127,31 @@ struct ExactResult {
   // nodes visited by then (0 when it is the first incumbent).
   double bestSeconds = 0;
   std::uint64_t bestNode = 0;
+  // The search that ran (kBitSet or kReduce), and for the branch and reduce
+  // the vertices and edges left after the reductions of its root.
+  ExactEngine engine = ExactEngine::kBitSet;
+  std::optional<std::int32_t> kernelVertices;
+  std::optional<std::int64_t> kernelEdges;
 };
 
 // (bound - value) / max(|value|, 1): 0 when optimal.
 double relativeGap(const ExactResult& result);
 // The same for any value and bound, as a solve's progress reports it.
 double relativeGap(std::int64_t value, std::int64_t bound);
+
+// The search solveExact runs for `options.engine` on `graph`: kBitSet with
+// canonicalTies or when asked; kReduce when asked; for kAuto, kReduce when
+// the graph has more than kMostBitSetVertices vertices or an average degree
+// below kReduceBelowDegree (one scenario) or kReduceBelowDegreeRobust
+// (several), else kBitSet. Measured on random graphs of 500 vertices
+// (bench/exact_engines.sh): with one scenario the branch and reduce proves
+// average degree 3 and 5 where the bit-set search does not, and has the
+// weaker bound from degree 7 on; with three it has the better bound at
+// degree 3 only. Reads the counts and the scenarios chosen only.
+inline constexpr std::int32_t kMostBitSetVertices = 4096;
+inline constexpr double kReduceBelowDegree = 6;
+inline constexpr double kReduceBelowDegreeRobust = 4;
+ExactEngine chooseExactEngine(const Graph& graph, const ExactOptions& options);
 
 // Maximises, over the independent sets S of the graph, the smallest over the
 // chosen scenarios of the weight of S (weights summed in 64 bits). A record
@@ -174,8 +208,16 @@ double relativeGap(std::int64_t value, std::int64_t bound);
 // always weighed. A solve that
 // is not stopped gives the same result as without these checks.
 //
-// Throws std::invalid_argument for a bad scenario number or start list, or a
-// thread count outside 1..kMostExactThreads.
+// With the branch and reduce (see chooseExactEngine) the steps are those of
+// solveByReduction instead; the result's fields keep their meaning (rootBound
+// is its bound of the whole graph, reducedBound that of its kernel; no
+// eigenvalue bound) and the time limit, the flag, the node limit and the
+// observer work as above.
+//
+// Throws std::invalid_argument for a bad scenario number or start list, a
+// thread count outside 1..kMostExactThreads, or a bit-set search on a graph
+// without its bit matrix (see buildAdjacencyMatrix; the branch and reduce
+// needs none).
 ExactResult solveExact(const Graph& graph, const ExactOptions& options = {});
 
 }  // namespace robust_mis

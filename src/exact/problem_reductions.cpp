@@ -1,6 +1,7 @@
 #include "exact/problem_reductions.h"
 
 #include <algorithm>
+#include <cassert>
 #include <deque>
 #include <functional>
 
@@ -19,7 +20,9 @@ class Reducer {
         alive_(problem.words, 0),
         queued_(static_cast<std::size_t>(problem.vertexCount), 1),
         state_(static_cast<std::size_t>(problem.vertexCount), State::kOpen),
-        scratch_(problem.words) {
+        bitRows_(problem.hasBitRows()),
+        scratch_(bitRows_ ? problem.words : 0),
+        mark_(bitRows_ ? 0 : static_cast<std::size_t>(problem.vertexCount), 0) {
     for (std::int32_t v = 0; v < problem.vertexCount; ++v) {
       bits::set(alive_.data(), v);
       queue_.push_back(v);
@@ -73,12 +76,13 @@ class Reducer {
     for (std::size_t s = 0; s < k_; ++s) {
       if (weights[s] < 0) return false;
     }
-    for (const std::int32_t u : problem_.neighbours[static_cast<std::size_t>(v)]) {
+    for (const std::int32_t u : problem_.neighboursOf(v)) {
       if (isOpen(u) && !atLeast(v, u)) return false;
     }
+    if (!bitRows_) return cliqueByMarks(v);
     const std::uint64_t* around = aliveNeighbours(v);
     // Each alive neighbour must be joined to every other one.
-    for (const std::int32_t u : problem_.neighbours[static_cast<std::size_t>(v)]) {
+    for (const std::int32_t u : problem_.neighboursOf(v)) {
       if (!isOpen(u)) continue;
       const std::uint64_t* row = problem_.adjacencyRow(u);
       for (std::size_t i = 0; i < words_; ++i) {
@@ -90,8 +94,42 @@ class Reducer {
     return true;
   }
 
+  // Marks the open neighbours of v (a fresh stamp); returns how many.
+  std::int32_t markOpenNeighbours(std::int32_t v) {
+    ++stamp_;
+    std::int32_t count = 0;
+    for (const std::int32_t u : problem_.neighboursOf(v)) {
+      if (!isOpen(u)) continue;
+      mark_[static_cast<std::size_t>(u)] = stamp_;
+      ++count;
+    }
+    return count;
+  }
+  // How many marked vertices neighbour u.
+  std::int32_t markedAround(std::int32_t u) const {
+    std::int32_t count = 0;
+    for (const std::int32_t x : problem_.neighboursOf(u)) {
+      if (mark_[static_cast<std::size_t>(x)] == stamp_) ++count;
+    }
+    return count;
+  }
+
+  // Whether the open neighbours of v form a clique, on the arrays: each sees
+  // all the others. Costs the degrees of v's neighbours.
+  bool cliqueByMarks(std::int32_t v) {
+    const std::int32_t count = markOpenNeighbours(v);
+    for (const std::int32_t u : problem_.neighboursOf(v)) {
+      if (isOpen(u) && markedAround(u) != count - 1) return false;
+    }
+    return true;
+  }
+
   void dominate(std::int32_t v) {
-    for (const std::int32_t u : problem_.neighbours[static_cast<std::size_t>(v)]) {
+    if (!bitRows_) {
+      dominateByMarks(v);
+      return;
+    }
+    for (const std::int32_t u : problem_.neighboursOf(v)) {
       if (!isOpen(u) || !atLeast(v, u)) continue;
       // N[v] within N[u]: every alive neighbour of v but u is u's neighbour.
       const std::uint64_t* around = aliveNeighbours(v);
@@ -106,10 +144,26 @@ class Reducer {
     }
   }
 
+  // The same test on the arrays, in the same order: the marks follow the
+  // removals, as the bit rows' alive neighbours do.
+  void dominateByMarks(std::int32_t v) {
+    std::int32_t count = markOpenNeighbours(v);
+    const std::int32_t stamp = stamp_;
+    for (const std::int32_t u : problem_.neighboursOf(v)) {
+      if (!isOpen(u) || !atLeast(v, u)) continue;
+      if (markedAround(u) != count - 1) continue;
+      remove(u, State::kRemoved);
+      // remove() leaves the marks alone.
+      assert(stamp_ == stamp);
+      mark_[static_cast<std::size_t>(u)] = stamp - 1;
+      --count;
+    }
+  }
+
   void fix(std::int32_t v) {
     state_[static_cast<std::size_t>(v)] = State::kFixed;
     bits::clear(alive_.data(), v);
-    for (const std::int32_t u : problem_.neighbours[static_cast<std::size_t>(v)]) {
+    for (const std::int32_t u : problem_.neighboursOf(v)) {
       if (isOpen(u)) remove(u, State::kRemoved);
     }
   }
@@ -118,7 +172,7 @@ class Reducer {
   void remove(std::int32_t u, State state) {
     state_[static_cast<std::size_t>(u)] = state;
     bits::clear(alive_.data(), u);
-    for (const std::int32_t x : problem_.neighbours[static_cast<std::size_t>(u)]) {
+    for (const std::int32_t x : problem_.neighboursOf(u)) {
       if (isOpen(x) && queued_[static_cast<std::size_t>(x)] == 0) {
         queued_[static_cast<std::size_t>(x)] = 1;
         queue_.push_back(x);
@@ -132,7 +186,12 @@ class Reducer {
   std::vector<std::uint64_t> alive_;
   std::vector<char> queued_;
   std::vector<State> state_;
+  // Whether the rules read the bit rows (fast on dense problems) or, without
+  // them, the neighbour arrays with marks; the results are the same.
+  const bool bitRows_;
   std::vector<std::uint64_t> scratch_;
+  std::vector<std::int32_t> mark_;
+  std::int32_t stamp_ = 0;
   std::deque<std::int32_t> queue_;
 };
 
@@ -178,23 +237,27 @@ ProblemReduction reduceProblem(const RobustProblem& problem,
     for (std::size_t s = 0; s < k; ++s) reduced.fixedSums[s] += weights[s];
   }
   std::sort(reduced.fixedVertices.begin(), reduced.fixedVertices.end());
-  reduced.adjacency.assign(static_cast<std::size_t>(reduced.vertexCount) * reduced.words, 0);
-  reduced.neighbours.resize(reduction.fromVertex.size());
+  const bool bitRows = problem.hasBitRows();
+  if (bitRows) {
+    reduced.adjacency.assign(static_cast<std::size_t>(reduced.vertexCount) * reduced.words, 0);
+  }
+  reduced.neighbourOffsets.reserve(reduction.fromVertex.size() + 1);
   reduced.weights.reserve(reduction.fromVertex.size() * k);
   for (std::int32_t a = 0; a < reduced.vertexCount; ++a) {
     const std::int32_t v = reduction.fromVertex[static_cast<std::size_t>(a)];
     reduced.originalVertex.push_back(problem.originalVertex[static_cast<std::size_t>(v)]);
     const std::int64_t* weights = problem.weightsOf(v);
     reduced.weights.insert(reduced.weights.end(), weights, weights + k);
-    std::uint64_t* row = reduced.adjacency.data() + static_cast<std::size_t>(a) * reduced.words;
-    auto& neighbours = reduced.neighbours[static_cast<std::size_t>(a)];
     // The neighbours come in ascending order, as the numbering keeps order.
-    for (const std::int32_t u : problem.neighbours[static_cast<std::size_t>(v)]) {
+    for (const std::int32_t u : problem.neighboursOf(v)) {
       const std::int32_t b = number[static_cast<std::size_t>(u)];
       if (b < 0) continue;
-      bits::set(row, b);
-      neighbours.push_back(b);
+      if (bitRows) {
+        bits::set(reduced.adjacency.data() + static_cast<std::size_t>(a) * reduced.words, b);
+      }
+      reduced.neighbourTargets.push_back(b);
     }
+    reduced.neighbourOffsets.push_back(static_cast<std::int64_t>(reduced.neighbourTargets.size()));
   }
   return reduction;
 }

@@ -25,8 +25,7 @@ RankedProblem rankProblem(const RobustProblem& problem, const Weightings& weight
   // The kept vertices come heaviest first, which settles ties.
   std::stable_sort(ranked.vertexAt.begin(), ranked.vertexAt.end(),
                    [&](std::int32_t a, std::int32_t b) {
-                     return problem.neighbours[static_cast<std::size_t>(a)].size() <
-                            problem.neighbours[static_cast<std::size_t>(b)].size();
+                     return problem.neighboursOf(a).size() < problem.neighboursOf(b).size();
                    });
   ranked.rankOf.resize(size);
   for (std::int32_t r = 0; r < n; ++r) {
@@ -42,7 +41,7 @@ RankedProblem rankProblem(const RobustProblem& problem, const Weightings& weight
   for (std::int32_t r = 0; r < n; ++r) {
     const std::int32_t v = ranked.vertexAt[static_cast<std::size_t>(r)];
     std::uint64_t* row = ranked.adjacency.data() + static_cast<std::size_t>(r) * ranked.words;
-    for (const std::int32_t u : problem.neighbours[static_cast<std::size_t>(v)]) {
+    for (const std::int32_t u : problem.neighboursOf(v)) {
       bits::set(row, ranked.rankOf[static_cast<std::size_t>(u)]);
     }
     const std::int64_t* of = weightings.of(v);

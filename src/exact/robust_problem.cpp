@@ -31,13 +31,16 @@ std::vector<std::int32_t> chosenScenarios(const Graph& graph,
   return chosen;
 }
 
-RobustProblem makeRobustProblem(const Graph& graph, const std::vector<std::int32_t>& scenarios) {
-  return *makeRobustProblem(graph, scenarios, [] { return false; });
+RobustProblem makeRobustProblem(const Graph& graph, const std::vector<std::int32_t>& scenarios,
+                                BitRows rows, KeptOrder order) {
+  return *makeRobustProblem(
+      graph, scenarios, [] { return false; }, rows, order);
 }
 
 std::optional<RobustProblem> makeRobustProblem(const Graph& graph,
                                                const std::vector<std::int32_t>& scenarios,
-                                               const std::function<bool()>& shouldStop) {
+                                               const std::function<bool()>& shouldStop,
+                                               BitRows rows, KeptOrder order) {
   const std::vector<std::int32_t> chosen = chosenScenarios(graph, scenarios);
   // Asked before every 64th vertex of a pass.
   const auto stopAt = [&shouldStop](std::int32_t v) { return (v & 63) == 0 && shouldStop(); };
@@ -69,17 +72,11 @@ std::optional<RobustProblem> makeRobustProblem(const Graph& graph,
     helpful[static_cast<std::size_t>(v)] = anyPositive;
     harmless[static_cast<std::size_t>(v)] = !anyNegative;
   }
-  const std::size_t graphWords = graph.adjacency.wordsPerRow();
-  // Whether some other helpful vertex is joined to v: a walk along v's row.
+  // Whether some other helpful vertex is joined to v.
   const auto helpfulNeighbour = [&](std::int32_t v) {
-    const std::uint64_t* row = graph.adjacency.rowWords(v);
-    for (std::size_t i = 0; i < graphWords; ++i) {
-      const bool none = bits::forEachInWordWhile(i, row[i], [&](std::int32_t u) {
-        return u == v || !helpful[static_cast<std::size_t>(u)];
-      });
-      if (!none) return true;
-    }
-    return false;
+    const auto row = graph.neighbours.of(v);
+    return std::any_of(row.begin(), row.end(),
+                       [&](std::int32_t u) { return helpful[static_cast<std::size_t>(u)]; });
   };
   std::vector<std::int32_t> kept;
   for (std::int32_t v = 0; v < n; ++v) {
@@ -95,10 +92,12 @@ std::optional<RobustProblem> makeRobustProblem(const Graph& graph,
     }
   }
 
-  // 2. Renumber, heaviest total first.
-  std::stable_sort(kept.begin(), kept.end(), [&](std::int32_t a, std::int32_t b) {
-    return total[static_cast<std::size_t>(a)] > total[static_cast<std::size_t>(b)];
-  });
+  // 2. Renumber, heaviest total first unless asked otherwise.
+  if (order == KeptOrder::kHeaviestFirst) {
+    std::stable_sort(kept.begin(), kept.end(), [&](std::int32_t a, std::int32_t b) {
+      return total[static_cast<std::size_t>(a)] > total[static_cast<std::size_t>(b)];
+    });
+  }
   const auto count = static_cast<std::int32_t>(kept.size());
   std::vector<std::int32_t> keptNumber(static_cast<std::size_t>(n), -1);
   for (std::int32_t a = 0; a < count; ++a)
@@ -106,10 +105,11 @@ std::optional<RobustProblem> makeRobustProblem(const Graph& graph,
   problem.vertexCount = count;
   problem.originalVertex = kept;
   problem.words = bits::wordsFor(count);
+  const bool bitRows = rows == BitRows::kBuild;
   // The rows are zeroed one at a time as they are filled, so that the memory
   // of a large matrix is touched between the questions to shouldStop.
-  problem.adjacency.reserve(problem.words * kept.size());
-  problem.neighbours.resize(kept.size());
+  if (bitRows) problem.adjacency.reserve(problem.words * kept.size());
+  problem.neighbourOffsets.reserve(kept.size() + 1);
   problem.weights.resize(kept.size() * static_cast<std::size_t>(k));
   for (std::int32_t a = 0; a < count; ++a) {
     if (stopAt(a)) return std::nullopt;
@@ -118,19 +118,19 @@ std::optional<RobustProblem> makeRobustProblem(const Graph& graph,
       problem.weights[static_cast<std::size_t>(a) * static_cast<std::size_t>(k) +
                       static_cast<std::size_t>(s)] = weight(original, s);
     }
-    problem.adjacency.resize(problem.adjacency.size() + problem.words, 0);
-    std::uint64_t* row = problem.adjacency.data() + static_cast<std::size_t>(a) * problem.words;
-    std::size_t degree = 0;
-    bits::forEach(graph.adjacency.rowWords(original), graphWords, [&](std::int32_t u) {
+    const auto first = static_cast<std::ptrdiff_t>(problem.neighbourTargets.size());
+    for (const std::int32_t u : graph.neighbours.of(original)) {
       const std::int32_t b = keptNumber[static_cast<std::size_t>(u)];
-      if (u != original && b >= 0) {
-        bits::set(row, b);
-        ++degree;
-      }
-    });
-    auto& neighbours = problem.neighbours[static_cast<std::size_t>(a)];
-    neighbours.reserve(degree);
-    bits::forEach(row, problem.words, [&](std::int32_t b) { neighbours.push_back(b); });
+      if (b >= 0) problem.neighbourTargets.push_back(b);
+    }
+    // The renumbering reorders a row.
+    std::sort(problem.neighbourTargets.begin() + first, problem.neighbourTargets.end());
+    problem.neighbourOffsets.push_back(static_cast<std::int64_t>(problem.neighbourTargets.size()));
+    if (bitRows) {
+      problem.adjacency.resize(problem.adjacency.size() + problem.words, 0);
+      std::uint64_t* row = problem.adjacency.data() + static_cast<std::size_t>(a) * problem.words;
+      for (const std::int32_t b : problem.neighboursOf(a)) bits::set(row, b);
+    }
   }
   return problem;
 }

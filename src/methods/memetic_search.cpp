@@ -6,6 +6,7 @@
 
 #include "construct/repair.h"
 #include "exact/kept_numbering.h"
+#include "exact/problem_kernel.h"
 #include "exact/robust_local_search.h"
 #include "exact/robust_problem.h"
 #include "model/robust_value.h"
@@ -21,6 +22,18 @@ namespace {
 // The smallest population the selection can work with (a tournament of four).
 constexpr std::size_t kMinimumMembers = 4;
 
+// Up to this many vertices the local search's first descent takes the heavy
+// vertices first, which gave better values on 1000 to 2000 vertices; on
+// larger graphs the kernel keeps the graph's order, whose locality the
+// descents' walks need (with heavy-first numbers, 10^6 vertices took seconds
+// a descent).
+constexpr std::int32_t kMostHeavyFirstVertices = 16384;
+
+KeptOrder keptOrderFor(const Graph& graph) {
+  return graph.vertexCount <= kMostHeavyFirstVertices ? KeptOrder::kHeaviestFirst
+                                                      : KeptOrder::kGraphOrder;
+}
+
 // Improves sets by a bounded local search on the problem, each call with the
 // next seed of its own stream.
 class Improver {
@@ -28,11 +41,15 @@ class Improver {
   // The problem's set-up ends early when the run must stop; nothing is
   // improved then.
   Improver(const Graph& graph, const MemeticOptions& options, MethodRun& run)
-      : problem_(makeRobustProblem(graph, {}, [&run] { return run.stopRequested(); })),
+      : problem_(makeProblemKernel(
+            graph, [&run] { return run.stopRequested(); }, keptOrderFor(graph))),
         rounds_(options.localSearchRounds),
         seeds_(options.seed),
         run_(run) {
-    if (problem_) numbering_.emplace(graph, *problem_);
+    if (problem_) {
+      numbering_.emplace(graph, *problem_);
+      if (keptOrderFor(graph) == KeptOrder::kHeaviestFirst) order_ = heaviestFirst(*problem_);
+    }
   }
 
   // The improved set, unless the run must stop, when the set is returned as
@@ -43,12 +60,14 @@ class Improver {
     search.seed = seeds_.next();
     if (!problem_ || run_.stopRequested()) return set;
     search.shouldStop = [this] { return run_.stopRequested(); };
+    search.sweepOrder = order_.empty() ? nullptr : &order_;
     return numbering_->toOriginal(robustLocalSearch(*problem_, {numbering_->toKept(set)}, search));
   }
 
  private:
   std::optional<RobustProblem> problem_;
   std::optional<KeptNumbering> numbering_;
+  std::vector<std::int32_t> order_;
   std::int64_t rounds_;
   SplitMix64 seeds_;
   MethodRun& run_;

@@ -71,7 +71,7 @@ struct MemeticOptions {
 //      between local search rounds and before each member's improvement).
 // A random member is repairAndComplete of the empty list: a maximal
 // independent set in a random order, then improved.
-// "Improved" is robustLocalSearch on the RobustProblem of every scenario from
+// "Improved" is robustLocalSearch on the problem kernel (makeProblemKernel) from
 // the member (its kept vertices) with localSearchRounds rounds and the next
 // seed of the seed stream; the result, in original numbers with the fixed
 // vertices, replaces the member.

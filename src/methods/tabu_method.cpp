@@ -1,10 +1,12 @@
 #include "methods/tabu_method.h"
 
+#include <algorithm>
 #include <optional>
 #include <vector>
 
 #include "exact/kept_numbering.h"
 #include "exact/local_search_state.h"
+#include "exact/problem_kernel.h"
 #include "exact/robust_problem.h"
 #include "exact/robust_tabu_search.h"
 #include "model/robust_value.h"
@@ -54,12 +56,18 @@ MethodResult runTabuMethod(const Graph& graph, const Population& seeds,
   }
   run.begin(start);
   const std::optional<RobustProblem> built =
-      makeRobustProblem(graph, {}, [&run] { return run.stopRequested(); });
+      makeProblemKernel(graph, [&run] { return run.stopRequested(); });
   if (!built) return run.finish(0);
   const RobustProblem& problem = *built;
   const KeptNumbering numbering(graph, problem);
 
-  // 2-3. Tabu searches, each from the perturbed best but the first.
+  // 2-3. Tabu searches, each from the perturbed best but the first. Handing
+  // a better set to the run costs a pass over the graph, so it waits until
+  // the iterations since the last one have cost as much (a sixteenth of the
+  // vertices), or the search ends: the best found is handed over all the same,
+  // with the iteration it was found in.
+  const std::int64_t stagnation = options.limits.stagnation;
+  const std::int64_t offerGap = std::max<std::int64_t>(1, problem.vertexCount / 16);
   std::int64_t done = 0;
   bool ended = false;
   std::vector<std::int32_t> from = numbering.toKept(start.vertices);
@@ -71,19 +79,36 @@ MethodResult runTabuMethod(const Graph& graph, const Population& seeds,
     search.stallIterations = kTabuMethodStall;
     std::int64_t lastImproved = 0;
     const std::int64_t offset = done;
+    // The search's better set not yet handed over: the iteration it was found
+    // in, or -1.
+    std::int64_t pendingAt = -1;
+    std::int64_t lastOffer = done;
+    const auto handOver = [&](const LocalSearchState& state) {
+      VertexList set = numbering.toOriginal(state.bestMembers());
+      const std::int32_t value = robustValue(graph, set);
+      run.offer(set, value, pendingAt);
+      pendingAt = -1;
+      lastOffer = done;
+    };
     search.afterIteration = [&](const TabuIteration& step) {
       done = offset + step.iteration + 1;
       run.countEvaluations(step.movesScored);
       if (step.improved) {
         lastImproved = step.iteration;
-        if (step.bestScore.value > run.best().value) {
-          VertexList set = numbering.toOriginal(*step.best);
-          const std::int32_t value = robustValue(graph, set);
-          run.offer(set, value, done);
-        }
+        if (step.bestScore.value > run.best().value) pendingAt = done;
       }
-      if (run.endsAfter(done)) return ended = true;
-      return options.restartAfter > 0 && step.iteration - lastImproved >= options.restartAfter;
+      // The run's stagnation count must see a better set before it fires.
+      const bool stagnates = stagnation > 0 && done - run.bestGeneration() >= stagnation;
+      if (pendingAt >= 0 && (done - lastOffer >= offerGap || stagnates)) handOver(*step.state);
+      const bool restart =
+          options.restartAfter > 0 && step.iteration - lastImproved >= options.restartAfter;
+      const bool last = done >= options.iterations;
+      if (pendingAt >= 0 && (restart || last)) handOver(*step.state);
+      if (run.endsAfter(done)) {
+        if (pendingAt >= 0) handOver(*step.state);
+        return ended = true;
+      }
+      return restart;
     };
     const std::int64_t before = done;
     robustTabuSearch(problem, from, search);

@@ -39,11 +39,17 @@ struct TabuMethodOptions {
 //   1. The start is the first member of highest robust value of `seeds` (the
 //      seed population: buildSeedPopulation), or the empty set when it is
 //      better (strictly) or there is no member; it is the best of iteration 0.
-//   2. robustTabuSearch runs on the RobustProblem of every scenario from the
-//      start (its kept vertices), seeded by the next number of the method's
-//      stream, with kTabuMethodTenure and kTabuMethodStall. Iterations are numbered 1, 2, ... over
-//      the whole run; every set the search finds better than the run's best (in original numbers,
-//      with the fixed vertices) becomes the best.
+//   2. robustTabuSearch runs on the problem kernel (makeProblemKernel: the
+//      RobustProblem of every scenario, reduced) from the start (its kept
+//      vertices), seeded by the next number of the method's stream, with
+//      kTabuMethodTenure and kTabuMethodStall. Iterations are numbered 1, 2,
+//      ... over the whole run; every set the search finds better than the
+//      run's best (in original numbers, with the fixed vertices) becomes the
+//      best, with the iteration it was found in. As that costs a pass over the
+//      graph, a better set is handed to the run once a sixteenth of the
+//      kernel's vertices in iterations have passed since the last one, and
+//      at once before the search ends, the run ends or its stagnation count
+//      would fire.
 //   3. When the search has gone restartAfter iterations past its last better
 //      set of its own (past its first iteration when it has found none), it
 //      ends, and the next search starts from the run's best

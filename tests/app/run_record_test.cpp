@@ -131,6 +131,9 @@ TEST(RunRecord, OfAFixedSearchRunFieldByField) {
   EXPECT_TRUE(record["root_bound"].is_null());
   EXPECT_TRUE(record["reduced_bound"].is_null());
   EXPECT_TRUE(record["spectral_bound"].is_null());
+  EXPECT_TRUE(record["exact_engine"].is_null());
+  EXPECT_TRUE(record["kernel_vertices"].is_null());
+  EXPECT_TRUE(record["kernel_edges"].is_null());
   EXPECT_TRUE(record["threads"].is_null());
   EXPECT_TRUE(record["nodes"].is_null());
   EXPECT_TRUE(record["best_node"].is_null());
@@ -261,6 +264,16 @@ TEST(RunRecord, OfAnExactRunCarriesTheBoundAndTheNodes) {
   EXPECT_TRUE(record["generations"].is_null());
   EXPECT_GE(record["nodes"].get<std::int64_t>(), 1);
   EXPECT_LE(record["best_node"].get<std::int64_t>(), record["nodes"].get<std::int64_t>());
+  // Three scenarios at average degree 6.7 go to the bit-set search; the
+  // branch and reduce, asked for, tells its kernel's size.
+  EXPECT_EQ(record["exact_engine"], "bitset");
+  EXPECT_TRUE(record["kernel_vertices"].is_null());
+  EXPECT_TRUE(record["kernel_edges"].is_null());
+  const nlohmann::json reduced = recordOf("--exact --exact-engine reduce " + kInstance);
+  EXPECT_EQ(reduced["exact_engine"], "reduce");
+  EXPECT_EQ(reduced["value"], record["value"]);
+  EXPECT_LE(reduced["kernel_vertices"].get<std::int64_t>(), graph.vertexCount);
+  EXPECT_LE(reduced["kernel_edges"].get<std::int64_t>(), graph.edgeCount);
 }
 
 TEST(RunRecord, OptionsThatCannotGoTogetherAreRefused) {
@@ -271,6 +284,10 @@ TEST(RunRecord, OptionsThatCannotGoTogetherAreRefused) {
           {"--export-lp - --json " + kInstance, 2, "--json: not used with --export-lp"},
           {"--export-lp - --trace t.csv " + kInstance, 2, "--trace: not used with --export-lp"},
           {"--export-lp - --output s.txt " + kInstance, 2, "--output: not used with --export-lp"},
+          {"--method tabu --exact-engine reduce " + kInstance, 2,
+           "--exact-engine: not used with --method tabu"},
+          {"--exact --exact-engine fast " + kInstance, 2,
+           "--exact-engine: \"fast\" is not an engine (auto, bitset, reduce)"},
       });
 }
 

@@ -42,6 +42,13 @@ const RandomCase kRandomCases[] = {
     {16, 110, 5, -30, 30}, {21, 20, 4, -2, 10},
 };
 
+// The bit-set search, for the tests of its own stops and bounds.
+ExactOptions bitSet() {
+  ExactOptions options;
+  options.engine = ExactEngine::kBitSet;
+  return options;
+}
+
 Graph randomGraph(const RandomCase& c, std::uint64_t seed) {
   const InstanceShape shape{c.vertices, c.edges, c.scenarios, c.minWeight, c.maxWeight, seed};
   return graphFromText(randomInstanceText(shape));
@@ -235,6 +242,7 @@ TEST(ExactSolver, BoundAtANodeLimitIsNeverBelowTheOptimum) {
   for (const std::int32_t threads : {1, 2}) {
     SCOPED_TRACE(std::to_string(threads) + " threads");
     ExactOptions options;
+    options.engine = ExactEngine::kBitSet;
     options.localSearchRounds = 0;
     options.threads = threads;
     const ExactResult full = solveExact(graph, options);
@@ -332,6 +340,7 @@ TEST(ExactSolver, AStopBeforeTheSetUpEndsWithTheFirstStartListAndTheSumBound) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     ExactOptions options = c.options;
+    options.engine = ExactEngine::kBitSet;
     options.startLists = c.startLists;
     options.scenarios = c.scenarios;
     std::vector<RunProgress::Event> events;
@@ -364,6 +373,7 @@ TEST(ExactSolver, AStopAtTheFirstIncumbentEndsWithItAndTheCliquePartitionBound) 
     std::atomic<bool> stop{false};
     std::int64_t first = -1;
     ExactOptions options;
+    options.engine = ExactEngine::kBitSet;
     options.stopFlag = &stop;
     options.observer = [&](const RunProgress& progress) {
       if (progress.event != RunProgress::Event::kStart) return;
@@ -402,7 +412,7 @@ TEST(ExactSolver, BoundFieldsKeepTheirOrderWhereverTheClockStopsTheSolve) {
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
     const Graph graph = graphFromText(randomInstanceText(c.shape));
-    const std::int64_t optimum = solveExact(graph).value;
+    const std::int64_t optimum = solveExact(graph, bitSet()).value;
     std::int64_t sumBound = std::numeric_limits<std::int64_t>::max();
     for (std::int32_t s = 0; s < graph.scenarioCount; ++s) {
       sumBound = std::min(sumBound, positiveSum(graph, s));
@@ -417,6 +427,7 @@ TEST(ExactSolver, BoundFieldsKeepTheirOrderWhereverTheClockStopsTheSolve) {
       std::atomic<std::int64_t> read{0};
       const RunClock clock([&read] { return 0.001 * static_cast<double>(read++); });
       ExactOptions options;
+      options.engine = ExactEngine::kBitSet;
       options.clock = &clock;
       options.timeLimitSeconds = 0.001 * static_cast<double>(readings);
       options.threads = c.threads;
@@ -463,6 +474,7 @@ TEST(ExactSolver, SeveralThreadsGiveTheSameResultOnEveryRun) {
   for (const std::uint64_t nodeLimit : {std::uint64_t{0}, std::uint64_t{6000}}) {
     SCOPED_TRACE("node limit " + std::to_string(nodeLimit));
     ExactOptions options = limited(0, nullptr, nodeLimit);
+    options.engine = ExactEngine::kBitSet;
     options.localSearchRounds = 0;
     options.threads = 2;
     const ExactResult first = solveExact(graph, options);
@@ -474,7 +486,7 @@ TEST(ExactSolver, SeveralThreadsGiveTheSameResultOnEveryRun) {
     EXPECT_EQ(first.bestNode, second.bestNode);
     if (nodeLimit == 0) {
       EXPECT_GT(first.nodes, 10000u);
-      EXPECT_EQ(first.value, solveExact(graph).value);
+      EXPECT_EQ(first.value, solveExact(graph, bitSet()).value);
     }
   }
 }

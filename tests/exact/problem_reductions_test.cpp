@@ -169,6 +169,40 @@ TEST(ProblemReductions, KeepTheOptimumOnRandomSmallGraphs) {
   EXPECT_GT(removed, 0u);
 }
 
+TEST(ProblemReductions, TheNeighbourArraysGiveWhatTheBitRowsGive) {
+  // The rules read the bit rows when the problem has them, the arrays
+  // otherwise: the same vertices fixed and removed, the same problem left.
+  const InstanceShape shapes[] = {
+      {60, 40, 1, 1, 9, 0},   {80, 120, 1, 1, 3, 0},    {70, 300, 3, -5, 30, 0},
+      {50, 900, 2, 1, 20, 0}, {200, 400, 3, 0, 5, 0},   {120, 3000, 1, 1, 100, 0},
+      {300, 450, 2, 1, 1, 0}, {40, 700, 5, -20, 50, 0},
+  };
+  for (InstanceShape shape : shapes) {
+    for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+      shape.seed = seed;
+      SCOPED_TRACE(std::to_string(shape.vertexCount) + " vertices, " +
+                   std::to_string(shape.edgeCount) + " edges, seed " + std::to_string(seed));
+      const Graph graph = graphFromText(randomInstanceText(shape));
+      const RobustProblem withRows = makeRobustProblem(graph, {}, BitRows::kBuild);
+      const RobustProblem arraysOnly = makeRobustProblem(graph, {}, BitRows::kNone);
+      ASSERT_FALSE(arraysOnly.hasBitRows() && arraysOnly.vertexCount > 0);
+      const ProblemReduction byRows = reduceProblem(withRows);
+      const ProblemReduction byArrays = reduceProblem(arraysOnly);
+      EXPECT_EQ(byArrays.fixed, byRows.fixed);
+      EXPECT_EQ(byArrays.removed, byRows.removed);
+      EXPECT_EQ(byArrays.fromVertex, byRows.fromVertex);
+      const RobustProblem& left = leftOf(byArrays, arraysOnly);
+      const RobustProblem& leftByRows = leftOf(byRows, withRows);
+      EXPECT_EQ(left.neighbourOffsets, leftByRows.neighbourOffsets);
+      EXPECT_EQ(left.neighbourTargets, leftByRows.neighbourTargets);
+      EXPECT_EQ(left.originalVertex, leftByRows.originalVertex);
+      EXPECT_EQ(left.fixedVertices, leftByRows.fixedVertices);
+      EXPECT_EQ(left.fixedSums, leftByRows.fixedSums);
+      EXPECT_TRUE(left.adjacency.empty());
+    }
+  }
+}
+
 TEST(ProblemReductions, StoppedPartWayKeepWhatTheyDidAndTheOptimum) {
   const Graph graph = graphFromText(randomInstanceText({24, 20, 2, 1, 20, 5}));
   const std::int64_t optimum = bruteForce(graph, allScenarios(graph)).optimum;

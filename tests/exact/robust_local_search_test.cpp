@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <string>
 
 #include "model/random_instance.h"
 #include "test_support.h"
@@ -19,6 +20,24 @@ std::int64_t valueOf(const RobustProblem& problem, const std::vector<std::int32_
     value = std::min(value, sum);
   }
   return value;
+}
+
+TEST(RobustLocalSearch, GivesTheSameSetWithOrWithoutBitRows) {
+  const InstanceShape shapes[] = {{300, 600, 1, 1, 100, 1},
+                                  {200, 400, 3, -5, 60, 2},
+                                  {80, 2000, 2, 1, 30, 3},
+                                  {120, 5000, 4, -10, 50, 4}};
+  for (const InstanceShape& shape : shapes) {
+    SCOPED_TRACE(std::to_string(shape.vertexCount) + " vertices");
+    const Graph graph = testing::graphFromText(randomInstanceText(shape));
+    const RobustProblem withRows = makeRobustProblem(graph, {}, BitRows::kBuild);
+    const RobustProblem arraysOnly = makeRobustProblem(graph, {}, BitRows::kNone);
+    LocalSearchOptions options;
+    options.rounds = 200;
+    options.seed = shape.seed;
+    EXPECT_EQ(robustLocalSearch(arraysOnly, {{0}}, options),
+              robustLocalSearch(withRows, {{0}}, options));
+  }
 }
 
 TEST(RobustLocalSearch, GivesIndependentSetsNoWorseThanItsStartAndRepeatsForASeed) {

@@ -118,9 +118,27 @@ TEST(RobustProblem, MatchesItsDefinitionOnLargerRandomGraphs) {
             << a << "-" << b;
         if (joined) expected.push_back(b);
       }
-      EXPECT_EQ(problem.neighbours[a], expected) << a;
+      const auto row = problem.neighboursOf(a);
+      EXPECT_EQ(std::vector<std::int32_t>(row.begin(), row.end()), expected) << a;
     }
     EXPECT_EQ(problem.adjacency.size(), problem.words * kept.size());
+  }
+}
+
+TEST(RobustProblem, WithoutBitRowsTheSameNeighbourArraysAndNoMatrix) {
+  for (const InstanceShape shape :
+       {InstanceShape{300, 900, 3, -10, 40, 5}, InstanceShape{120, 5000, 1, 1, 9, 2}}) {
+    const Graph graph = testing::graphFromText(randomInstanceText(shape));
+    const RobustProblem withRows = makeRobustProblem(graph, {});
+    const RobustProblem arraysOnly = makeRobustProblem(graph, {}, BitRows::kNone);
+    EXPECT_TRUE(withRows.hasBitRows());
+    EXPECT_FALSE(arraysOnly.hasBitRows());
+    EXPECT_TRUE(arraysOnly.adjacency.empty());
+    EXPECT_EQ(arraysOnly.originalVertex, withRows.originalVertex);
+    EXPECT_EQ(arraysOnly.neighbourOffsets, withRows.neighbourOffsets);
+    EXPECT_EQ(arraysOnly.neighbourTargets, withRows.neighbourTargets);
+    EXPECT_EQ(arraysOnly.weights, withRows.weights);
+    EXPECT_EQ(arraysOnly.fixedVertices, withRows.fixedVertices);
   }
 }
 
@@ -131,7 +149,8 @@ TEST(RobustProblem, TheStoppableBuildGivesTheSameProblemOrNone) {
   ASSERT_TRUE(never.has_value());
   EXPECT_EQ(never->originalVertex, plain.originalVertex);
   EXPECT_EQ(never->adjacency, plain.adjacency);
-  EXPECT_EQ(never->neighbours, plain.neighbours);
+  EXPECT_EQ(never->neighbourOffsets, plain.neighbourOffsets);
+  EXPECT_EQ(never->neighbourTargets, plain.neighbourTargets);
   EXPECT_EQ(never->weights, plain.weights);
   EXPECT_EQ(never->fixedVertices, plain.fixedVertices);
   EXPECT_EQ(never->fixedSums, plain.fixedSums);

@@ -44,6 +44,27 @@ TEST(RobustTabuSearch, GivesIndependentSetsNoWorseThanItsStartAndRepeatsForASeed
   }
 }
 
+TEST(RobustTabuSearch, GivesTheSameSetWithOrWithoutBitRows) {
+  // Sparse and dense random graphs: the search reads the neighbour arrays
+  // only, so the bit rows change nothing.
+  const InstanceShape shapes[] = {{300, 600, 1, 1, 100, 1},
+                                  {200, 400, 3, -5, 60, 2},
+                                  {80, 2000, 2, 1, 30, 3},
+                                  {120, 5000, 4, -10, 50, 4}};
+  for (const InstanceShape& shape : shapes) {
+    SCOPED_TRACE(std::to_string(shape.vertexCount) + " vertices, " +
+                 std::to_string(shape.edgeCount) + " edges");
+    const Graph graph = graphFromText(randomInstanceText(shape));
+    const RobustProblem withRows = makeRobustProblem(graph, {}, BitRows::kBuild);
+    const RobustProblem arraysOnly = makeRobustProblem(graph, {}, BitRows::kNone);
+    TabuSearchOptions options;
+    options.iterations = 4000;
+    options.seed = shape.seed;
+    options.stallIterations = 300;
+    EXPECT_EQ(robustTabuSearch(arraysOnly, {}, options), robustTabuSearch(withRows, {}, options));
+  }
+}
+
 TEST(RobustTabuSearch, ReachesTheOptimumOfSmallGraphs) {
   // Negative weights, one to five scenarios, sparse to dense.
   const InstanceShape shapes[] = {
@@ -127,7 +148,7 @@ TEST(RobustTabuSearch, TellsEveryIterationWithoutChangingTheSearchAndEndsWhenTol
       EXPECT_EQ(step.improved, lastBest < step.bestScore);
       EXPECT_FALSE(step.bestScore < lastBest);
       lastBest = step.bestScore;
-      lastSet = *step.best;
+      lastSet = step.state->bestMembers();
       return false;
     };
     EXPECT_EQ(robustTabuSearch(problem, {}, options), unwatched);
@@ -138,7 +159,7 @@ TEST(RobustTabuSearch, TellsEveryIterationWithoutChangingTheSearchAndEndsWhenTol
     calls = 0;
     options.afterIteration = [&](const TabuIteration& step) {
       ++calls;
-      lastSet = *step.best;
+      lastSet = step.state->bestMembers();
       return step.iteration == 10;
     };
     EXPECT_EQ(robustTabuSearch(problem, {}, options), lastSet);

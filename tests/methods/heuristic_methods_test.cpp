@@ -167,12 +167,37 @@ TEST(HeuristicMethods, AStopBeforeTheRunEndsItInItsSetUpWithAValidSet) {
   }
 }
 
+TEST(HeuristicMethods, GiveTheSameSetWithOrWithoutTheBitMatrix) {
+  // Sparse and dense random graphs, one to four scenarios: a graph held as
+  // arrays only and the same graph with its bit matrix give the same run.
+  const InstanceShape shapes[] = {{300, 600, 1, 1, 100, 1},
+                                  {200, 500, 3, -5, 60, 2},
+                                  {80, 2000, 2, 1, 30, 3},
+                                  {120, 5000, 4, -10, 50, 4}};
+  for (const InstanceShape& shape : shapes) {
+    const std::string text = randomInstanceText(shape);
+    const Graph withMatrix = testing::graphFromText(text);
+    const Graph arraysOnly = testing::sparseGraphFromText(text);
+    ASSERT_FALSE(arraysOnly.hasAdjacencyMatrix());
+    for (const Method& method : methods()) {
+      SCOPED_TRACE(method.name + " on " + std::to_string(shape.vertexCount) + " vertices, " +
+                   std::to_string(shape.edgeCount) + " edges");
+      const MethodResult expected = method.run(withMatrix, 600, MethodLimits{}, 5);
+      const MethodResult result = method.run(arraysOnly, 600, MethodLimits{}, 5);
+      EXPECT_EQ(result.best.vertices, expected.best.vertices);
+      EXPECT_EQ(result.best.value, expected.best.value);
+      EXPECT_EQ(result.evaluations, expected.evaluations);
+    }
+  }
+}
+
 TEST(TabuMethod, RestartsOnceItsSearchHasGoneRestartAfterIterationsWithoutABetterSet) {
-  // On an edge the heavier end is the best set, met by every search at its
-  // start or its first iteration (a swap) and never bettered: each search has
-  // its last better set at iteration 0 and restarts after iteration R, R + 1
-  // iterations in.
-  const Graph graph = testing::graphFromText("2 1 1 e 0 1  5 3");
+  // On a five-cycle of unit weights (which no reduction shrinks) every
+  // maximal set holds two vertices, the best value: every search meets it at
+  // its start or by the add of its first iteration and never betters it, so
+  // each search has its last better set at iteration 0 and restarts after
+  // iteration R, R + 1 iterations in.
+  const Graph graph = testing::graphFromText("5 5 1 e 0 1 e 1 2 e 2 3 e 3 4 e 4 0  1 1 1 1 1");
   for (const std::int64_t restartAfter : {1, 10}) {
     SCOPED_TRACE("restart after " + std::to_string(restartAfter));
     TabuMethodOptions options;
@@ -184,7 +209,7 @@ TEST(TabuMethod, RestartsOnceItsSearchHasGoneRestartAfterIterationsWithoutABette
     const MethodResult result = runTabuMethod(graph, seedsOf(graph), options);
     EXPECT_EQ(result.best.vertices, unwatched.best.vertices);
     EXPECT_EQ(result.evaluations, unwatched.evaluations);
-    EXPECT_EQ(result.best.vertices, VertexList{0});
+    EXPECT_EQ(result.best.value, 2);
     std::vector<std::int64_t> expected;
     for (std::int64_t at = restartAfter + 1; at < options.iterations; at += restartAfter + 1) {
       expected.push_back(at);

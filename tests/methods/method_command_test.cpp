@@ -95,6 +95,25 @@ TEST(MethodCommand, EveryMethodGivesTheSameRecordForTheSameSeed) {
   }
 }
 
+TEST(MethodCommand, WithATimeLimitOnlyABudgetGivenEndsTheRun) {
+  const std::vector<std::pair<std::string, std::string>> runs = {
+      {"--method tabu", "--tabu-iterations"},
+      {"--method memetic", "--memetic-generations"},
+  };
+  for (const auto& [method, budget] : runs) {
+    SCOPED_TRACE(method);
+    // Without the budget, the time limit ends the run: the budget recorded is
+    // the largest the option takes.
+    const nlohmann::json limited = recordOf(method + " --seed 2 --time-limit 0.2");
+    EXPECT_EQ(limited["status"], "time limit");
+    EXPECT_EQ(limited["budget"], 2147483647);
+    // Given, it ends the run as before.
+    const nlohmann::json given = recordOf(method + " --seed 2 --time-limit 60 " + budget + " 20");
+    EXPECT_EQ(given["status"], "complete");
+    EXPECT_EQ(given["generations"], 20);
+  }
+}
+
 TEST(MethodCommand, StagnationEndsARunThatManyGenerationsAfterItsBest) {
   for (const char* method : {"ea", "tabu", "memetic"}) {
     SCOPED_TRACE(method);

@@ -214,9 +214,11 @@ def test_an_instance_too_small_to_search_gives_the_programs_message(
     assert str(raised.value) == expected
 
 
-@pytest.mark.parametrize("method", ["ea", "exact"])
+@pytest.mark.parametrize(
+    ("method", "engine"), [("ea", []), ("exact", ["--exact-engine", "bitset"])]
+)
 def test_an_instance_beyond_the_matrix_limit_gives_the_programs_message(
-    tmp_path: Path, method: str
+    tmp_path: Path, method: str, engine: list[str]
 ) -> None:
     path = tmp_path / "wide.txt"
     n = 65537
@@ -230,7 +232,23 @@ def test_an_instance_beyond_the_matrix_limit_gives_the_programs_message(
         "none",
         "--seed",
         "1",
+        *engine,
     )
+    options = {"exact_engine": engine[1]} if engine else {}
     with pytest.raises(ValueError) as raised:
-        robust_mis.solve(robust_mis.read(path), method=method, solutions="none")
+        robust_mis.solve(
+            robust_mis.read(path), method=method, solutions="none", **options
+        )
     assert str(raised.value) == expected
+
+
+@pytest.mark.parametrize(
+    ("options", "message"),
+    [
+        ({"method": "exact", "exact_engine": "dfs"}, '"dfs" is not an engine'),
+        ({"method": "tabu", "exact_engine": "auto"}, "exact_engine: not used with"),
+    ],
+)
+def test_bad_exact_engines(triangle: robust_mis.Instance, options, message) -> None:
+    with pytest.raises(ValueError, match=message):
+        robust_mis.solve(triangle, **options)

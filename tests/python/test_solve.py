@@ -113,3 +113,17 @@ def test_result_vertices_are_an_array_in_the_instances_numbering(
     assert result.vertices.tolist() == [1, 3]
     assert result.vertex_base == 1
     assert result.value == 10
+
+
+@pytest.mark.parametrize("engine", ["auto", "bitset", "reduce"])
+def test_exact_engines_give_the_programs_record(
+    generated: list[Path], engine: str
+) -> None:
+    path = generated[0]
+    expected = run_program(
+        "--instance", str(path), "--method", "exact", "--exact-engine", engine
+    )
+    record = robust_mis.solve(
+        robust_mis.read(path), method="exact", exact_engine=engine
+    ).as_dict()
+    assert untimed(record) == untimed(expected)

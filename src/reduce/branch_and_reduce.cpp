@@ -1,0 +1,554 @@
+#include "reduce/branch_and_reduce.h"
+
+#include <algorithm>
+#include <cstddef>
+#include <limits>
+#include <numeric>
+#include <utility>
+
+#include "reduce/edge_lp_bound.h"
+#include "reduce/kernel_local_search.h"
+#include "reduce/reducible_graph.h"
+#include "reduce/reduction_rules.h"
+#include "reduce/split_clique_cover.h"
+
+namespace robust_mis {
+
+namespace {
+
+// floor(a / d) for d > 0 (C++ rounds towards zero): bounds on negative sums
+// stay valid.
+std::int64_t floorDiv(std::int64_t a, std::int64_t d) {
+  const std::int64_t q = a / d;
+  return (a % d != 0 && a < 0) ? q - 1 : q;
+}
+
+// A weighting: a multiplier per scenario (0 or 1 here) and their sum.
+struct Weighting {
+  std::vector<std::int64_t> multipliers;
+  std::int64_t divisor = 1;
+};
+
+std::vector<Weighting> weightingsFor(std::size_t k) {
+  std::vector<Weighting> rows;
+  for (std::size_t s = 0; s < k; ++s) {
+    Weighting row{std::vector<std::int64_t>(k, 0), 1};
+    row.multipliers[s] = 1;
+    rows.push_back(std::move(row));
+  }
+  if (k > 1) rows.push_back({std::vector<std::int64_t>(k, 1), static_cast<std::int64_t>(k)});
+  return rows;
+}
+
+// A node's maximum flows of the edge relaxation, one per weighting (empty
+// where it was not computed), for its children to start from.
+using Flows = std::vector<std::vector<EdgeLpBound::ArcFlow>>;
+
+// With several scenarios, the connected components a node's graph fell
+// into that wait while the search decides another one: their vertices, and
+// twice their bound under each weighting (the smaller of the cover's and the
+// relaxation's), which the search's nodes add to their own as a constant
+// (the components share no edge, so their bounds add).
+struct Waiting {
+  std::vector<std::int32_t> vertices;
+  std::vector<std::int64_t> twiceBounds;
+};
+
+class Search {
+ public:
+  Search(const Graph& graph, const ReduceOptions& options, RunStop& watch)
+      : graph_(graph, options.scenarios),
+        reducer_(graph_),
+        cover_(graph_.size()),
+        watch_(watch),
+        options_(options),
+        k_(options.scenarios.size()),
+        rows_(weightingsFor(k_)),
+        y_(static_cast<std::size_t>(graph_.size())),
+        component_(static_cast<std::size_t>(graph_.size()), -1) {
+    // A relaxation of a large graph takes a while: it stops with the run.
+    lp_.stopWhen([this] { return stopped_ || watch_.fired(nodes_); });
+  }
+
+  ReduceResult run(const Graph& graph);
+
+ private:
+  struct Outcome {
+    bool found = false;  // a set worth more than the floor
+    std::int64_t value = 0;
+    std::vector<std::int32_t> set;  // at the level of the caller's record mark
+    // No set of the part searched is worth more than max(floor, bound).
+    std::int64_t bound = 0;
+    bool complete = true;
+  };
+
+  // The smallest scenario sum of the offset less `entry`.
+  std::int64_t valueSince(const std::vector<std::int64_t>& entry) const {
+    std::int64_t value = std::numeric_limits<std::int64_t>::max();
+    for (std::size_t s = 0; s < k_; ++s) value = std::min(value, graph_.offset()[s] - entry[s]);
+    return value;
+  }
+  // The smallest over the weightings of the split clique cover bound and of
+  // the edge relaxation's, of the present `vertices` plus the offset less
+  // `entry`; it stops at the first at or below `floor`.
+  std::int64_t upperBound(const std::vector<std::int32_t>& vertices,
+                          const std::vector<std::int64_t>& entry,
+                          std::int64_t floor = std::numeric_limits<std::int64_t>::min(),
+                          bool relaxation = true, const Flows* start = nullptr,
+                          Flows* keep = nullptr, const Waiting* waiting = nullptr);
+  // Twice the bound of `vertices` alone under each weighting.
+  std::vector<std::int64_t> twiceRowBounds(const std::vector<std::int32_t>& vertices,
+                                           const Flows* start);
+  std::int64_t weigh(const Weighting& row, const std::int64_t* w) const {
+    std::int64_t sum = 0;
+    for (std::size_t s = 0; s < k_; ++s) sum += row.multipliers[s] * w[s];
+    return sum;
+  }
+  // The best greedy set of `vertices` over the weightings, with the smallest
+  // scenario sum of `base` plus its weights.
+  std::pair<std::vector<std::int32_t>, std::int64_t> greedy(
+      const std::vector<std::int32_t>& vertices, const std::vector<std::int64_t>& base);
+  std::vector<std::vector<std::int32_t>> components(const std::vector<std::int32_t>& vertices);
+  std::int32_t branchVertex(const std::vector<std::int32_t>& vertices) const;
+  bool poll() {
+    if (stopped_) return true;
+    // Every node: a node costs a bound, far more than a look at the clock.
+    ++nodes_;
+    if (watch_.fired(nodes_)) stopped_ = true;
+    return stopped_;
+  }
+  // `flows`: the parent's relaxation flows to start from, or null.
+  Outcome explore(const std::vector<std::int32_t>& candidates,
+                  const std::vector<std::int64_t>& entry, std::size_t recordMark,
+                  std::int64_t floor, bool whole, const Flows* flows = nullptr,
+                  const Waiting* waiting = nullptr);
+  Outcome splitSearch(std::vector<std::vector<std::int32_t>> parts,
+                      const std::vector<std::int64_t>& entry, std::size_t recordMark,
+                      std::int64_t floor, const Flows& flows);
+
+  ReducibleGraph graph_;
+  Reducer reducer_;
+  SplitCliqueCover cover_;
+  EdgeLpBound lp_;
+  RunStop& watch_;
+  const ReduceOptions& options_;
+  std::size_t k_;
+  std::vector<Weighting> rows_;
+  std::vector<std::int64_t> y_;
+  std::vector<std::int32_t> component_;
+  std::vector<std::int32_t> ones_;
+  std::vector<std::int32_t> zeros_;
+  std::uint64_t nodes_ = 0;
+  std::uint64_t bestNode_ = 0;
+  double bestSeconds_ = 0;
+  bool stopped_ = false;
+};
+
+std::int64_t Search::upperBound(const std::vector<std::int32_t>& vertices,
+                                const std::vector<std::int64_t>& entry, std::int64_t floor,
+                                bool withRelaxation, const Flows* start, Flows* keep,
+                                const Waiting* waiting) {
+  if (keep != nullptr) keep->assign(rows_.size(), {});
+  std::vector<std::int64_t> offset(k_);
+  for (std::size_t s = 0; s < k_; ++s) offset[s] = graph_.offset()[s] - entry[s];
+  std::int64_t best = std::numeric_limits<std::int64_t>::max();
+  // The cheap covers first; the relaxation only where they do not cut.
+  for (const bool relaxation : {false, true}) {
+    if (relaxation && !withRelaxation) break;
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+      const Weighting& row = rows_[r];
+      for (const std::int32_t v : vertices) {
+        y_[static_cast<std::size_t>(v)] = weigh(row, graph_.weightsOf(v));
+      }
+      // Twice the offset under the row, and the waiting components' bound.
+      const std::int64_t base =
+          2 * weigh(row, offset.data()) + (waiting != nullptr ? waiting->twiceBounds[r] : 0);
+      std::int64_t bound = 0;
+      if (relaxation) {
+        const auto* from = start != nullptr && r < start->size() ? &(*start)[r] : nullptr;
+        auto* into = keep != nullptr ? &(*keep)[r] : nullptr;
+        bound = floorDiv(base + lp_.twiceBound(graph_, vertices, y_, from, into), 2 * row.divisor);
+      } else {
+        bound = floorDiv(base + 2 * cover_.bound(graph_, vertices, y_), 2 * row.divisor);
+      }
+      best = std::min(best, bound);
+      if (best <= floor) return best;
+    }
+  }
+  return best;
+}
+
+std::vector<std::int64_t> Search::twiceRowBounds(const std::vector<std::int32_t>& vertices,
+                                                 const Flows* start) {
+  std::vector<std::int64_t> bounds(rows_.size());
+  for (std::size_t r = 0; r < rows_.size(); ++r) {
+    for (const std::int32_t v : vertices) {
+      y_[static_cast<std::size_t>(v)] = weigh(rows_[r], graph_.weightsOf(v));
+    }
+    const auto* from = start != nullptr && r < start->size() ? &(*start)[r] : nullptr;
+    bounds[r] = std::min(2 * cover_.bound(graph_, vertices, y_),
+                         lp_.twiceBound(graph_, vertices, y_, from, nullptr));
+  }
+  return bounds;
+}
+
+std::pair<std::vector<std::int32_t>, std::int64_t> Search::greedy(
+    const std::vector<std::int32_t>& vertices, const std::vector<std::int64_t>& base) {
+  std::pair<std::vector<std::int32_t>, std::int64_t> best{
+      {}, *std::min_element(base.begin(), base.end())};
+  std::vector<std::int32_t> order = vertices;
+  std::vector<char> blocked(static_cast<std::size_t>(graph_.size()), 0);
+  std::vector<std::int64_t> sums(k_);
+  for (const Weighting& row : rows_) {
+    // Heaviest per degree + 1 first (ties: the order given).
+    std::vector<std::pair<double, std::int32_t>> keyed;
+    keyed.reserve(order.size());
+    for (const std::int32_t v : order) {
+      keyed.emplace_back(static_cast<double>(weigh(row, graph_.weightsOf(v))) /
+                             static_cast<double>(graph_.degreeOf(v) + 1),
+                         v);
+    }
+    std::stable_sort(keyed.begin(), keyed.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<std::int32_t> set;
+    sums = base;
+    for (const auto& [key, v] : keyed) {
+      if (key <= 0 || blocked[static_cast<std::size_t>(v)] != 0) continue;
+      set.push_back(v);
+      const std::int64_t* w = graph_.weightsOf(v);
+      for (std::size_t s = 0; s < k_; ++s) sums[s] += w[s];
+      blocked[static_cast<std::size_t>(v)] = 1;
+      for (const std::int32_t u : graph_.listOf(v)) blocked[static_cast<std::size_t>(u)] = 1;
+    }
+    for (const std::int32_t v : vertices) {
+      blocked[static_cast<std::size_t>(v)] = 0;
+      for (const std::int32_t u : graph_.listOf(v)) blocked[static_cast<std::size_t>(u)] = 0;
+    }
+    const std::int64_t value = *std::min_element(sums.begin(), sums.end());
+    if (value > best.second) best = {std::move(set), value};
+  }
+  return best;
+}
+
+std::vector<std::vector<std::int32_t>> Search::components(
+    const std::vector<std::int32_t>& vertices) {
+  std::vector<std::vector<std::int32_t>> parts;
+  for (const std::int32_t start : vertices) {
+    if (component_[static_cast<std::size_t>(start)] >= 0) continue;
+    const auto number = static_cast<std::int32_t>(parts.size());
+    std::vector<std::int32_t> part{start};
+    component_[static_cast<std::size_t>(start)] = number;
+    for (std::size_t i = 0; i < part.size(); ++i) {
+      for (const std::int32_t u : graph_.listOf(part[i])) {
+        if (!graph_.present(u) || component_[static_cast<std::size_t>(u)] >= 0) continue;
+        component_[static_cast<std::size_t>(u)] = number;
+        part.push_back(u);
+      }
+    }
+    parts.push_back(std::move(part));
+  }
+  for (const std::int32_t v : vertices) component_[static_cast<std::size_t>(v)] = -1;
+  return parts;
+}
+
+std::int32_t Search::branchVertex(const std::vector<std::int32_t>& vertices) const {
+  std::int32_t best = -1;
+  std::pair<std::int32_t, std::int64_t> bestKey{-1, 0};
+  for (const std::int32_t v : vertices) {
+    const std::int64_t* w = graph_.weightsOf(v);
+    const std::pair<std::int32_t, std::int64_t> key{graph_.degreeOf(v),
+                                                    std::accumulate(w, w + k_, std::int64_t{0})};
+    if (key > bestKey) {
+      best = v;
+      bestKey = key;
+    }
+  }
+  return best;
+}
+
+Search::Outcome Search::explore(const std::vector<std::int32_t>& candidates,
+                                const std::vector<std::int64_t>& entry, std::size_t recordMark,
+                                std::int64_t floor, bool whole, const Flows* flows,
+                                const Waiting* waiting) {
+  const std::vector<std::int32_t> vertices = graph_.presentAmong(candidates);
+  // The part at hand is decided: on to the components that waited.
+  if (vertices.empty() && waiting != nullptr) {
+    return explore(waiting->vertices, entry, recordMark, floor, whole, flows, nullptr);
+  }
+  Outcome out;
+  const auto adopt = [&](std::int64_t value, std::vector<std::int32_t> set) {
+    out.found = true;
+    out.value = value;
+    out.set = std::move(set);
+    floor = value;
+    if (whole) {
+      bestNode_ = nodes_;
+      bestSeconds_ = watch_.seconds();
+      if (options_.onBetterSet) options_.onBetterSet(value, nodes_);
+    }
+  };
+  const std::int64_t taken = valueSince(entry);
+  if (taken > floor) adopt(taken, graph_.expand({}, recordMark));
+  out.bound = floor;
+  if (vertices.empty()) return out;
+  Flows kept;
+  const std::int64_t bound = upperBound(vertices, entry, floor, true, flows, &kept, waiting);
+  if (bound <= floor) return out;
+  if (poll()) {
+    out.complete = false;
+    out.bound = bound;
+    return out;
+  }
+  if (k_ == 1) {
+    // The relaxation ran (the covers did not cut): fix its integral part.
+    lp_.integralPart(ones_, zeros_);
+    if (!ones_.empty() || !zeros_.empty()) {
+      const std::size_t mark = graph_.logSize();
+      for (const std::int32_t v : ones_) {
+        if (graph_.present(v)) reducer_.take(v);
+      }
+      for (const std::int32_t v : zeros_) {
+        if (graph_.present(v)) reducer_.remove(v);
+      }
+      reducer_.run();
+      Outcome fixed = explore(vertices, entry, recordMark, floor, whole, &kept, waiting);
+      graph_.undo(mark);
+      if (fixed.found) adopt(fixed.value, std::move(fixed.set));
+      out.complete = fixed.complete;
+      out.bound = std::max(floor, fixed.complete ? floor : fixed.bound);
+      return out;
+    }
+    std::vector<std::vector<std::int32_t>> parts = components(vertices);
+    if (parts.size() > 1) {
+      Outcome split = splitSearch(std::move(parts), entry, recordMark, floor, kept);
+      if (split.found) adopt(split.value, std::move(split.set));
+      out.complete = split.complete;
+      out.bound = std::max(floor, split.bound);
+      return out;
+    }
+  }
+
+  if (k_ > 1) {
+    // Several scenarios: the components cannot be solved apart, but one can
+    // be decided at a time, the smallest first, while the others wait with
+    // their bounds computed once.
+    std::vector<std::vector<std::int32_t>> parts = components(vertices);
+    if (parts.size() > 1) {
+      std::stable_sort(parts.begin(), parts.end(),
+                       [](const auto& a, const auto& b) { return a.size() < b.size(); });
+      Waiting later;
+      for (std::size_t i = 1; i < parts.size(); ++i) {
+        later.vertices.insert(later.vertices.end(), parts[i].begin(), parts[i].end());
+      }
+      later.twiceBounds = twiceRowBounds(later.vertices, &kept);
+      if (waiting != nullptr) {
+        later.vertices.insert(later.vertices.end(), waiting->vertices.begin(),
+                              waiting->vertices.end());
+        for (std::size_t r = 0; r < rows_.size(); ++r) {
+          later.twiceBounds[r] += waiting->twiceBounds[r];
+        }
+      }
+      Outcome focused = explore(parts.front(), entry, recordMark, floor, whole, &kept, &later);
+      if (focused.found) adopt(focused.value, std::move(focused.set));
+      out.complete = focused.complete;
+      out.bound = std::max(floor, focused.complete ? floor : std::min(bound, focused.bound));
+      return out;
+    }
+  }
+
+  const std::int32_t x = branchVertex(vertices);
+  const std::size_t mark = graph_.logSize();
+  for (const bool takeIt : {true, false}) {
+    if (takeIt) {
+      reducer_.take(x);
+    } else {
+      reducer_.remove(x);
+    }
+    reducer_.run();
+    Outcome child = explore(vertices, entry, recordMark, floor, whole, &kept, waiting);
+    graph_.undo(mark);
+    if (child.found) adopt(child.value, std::move(child.set));
+    if (!child.complete) {
+      out.complete = false;
+      // The branch not yet searched is bounded by this node's bound only.
+      out.bound = std::max(floor, takeIt ? bound : child.bound);
+      return out;
+    }
+  }
+  out.bound = floor;
+  return out;
+}
+
+Search::Outcome Search::splitSearch(std::vector<std::vector<std::int32_t>> parts,
+                                    const std::vector<std::int64_t>& entry, std::size_t recordMark,
+                                    std::int64_t floor, const Flows& flows) {
+  // One scenario: the offset and the parts' values add up.
+  std::stable_sort(parts.begin(), parts.end(),
+                   [](const auto& a, const auto& b) { return a.size() < b.size(); });
+  const std::size_t count = parts.size();
+  const std::vector<std::int64_t> here = graph_.offset();
+  const std::vector<std::int64_t> zero(k_, 0);
+  std::vector<std::int64_t> bounds(count);
+  std::vector<std::int64_t> values(count);
+  std::vector<std::vector<std::int32_t>> sets(count);
+  std::vector<Flows> partFlows(count);
+  std::int64_t boundSum = valueSince(entry);
+  for (std::size_t i = 0; i < count; ++i) {
+    auto [set, value] = greedy(parts[i], zero);
+    sets[i] = std::move(set);
+    values[i] = value;
+    bounds[i] = std::max(value, upperBound(parts[i], here, value, true, &flows, &partFlows[i]));
+    boundSum += bounds[i];
+  }
+  Outcome out;
+  // The offset, the parts solved, and the greedy sets or the bounds of the rest.
+  std::int64_t solved = valueSince(entry);
+  bool complete = true;
+  std::int64_t openBound = 0;
+  std::size_t i = 0;
+  for (; i < count; ++i) {
+    if (boundSum <= floor) break;
+    // The part must beat its greedy set, and enough for the whole to beat
+    // the floor: a part that cannot cuts the node.
+    const std::int64_t needed = floor - (boundSum - bounds[i]);
+    const std::int64_t partFloor = std::max(values[i], needed);
+    if (partFloor >= bounds[i]) {
+      if (partFloor > values[i]) break;
+    } else {
+      Outcome part = explore(parts[i], here, graph_.recordCount(), partFloor, false, &partFlows[i]);
+      if (part.found) {
+        values[i] = part.value;
+        sets[i] = std::move(part.set);
+      }
+      if (!part.complete) {
+        complete = false;
+        openBound = std::max(values[i], part.bound);
+        break;
+      }
+      if (!part.found && partFloor > values[i]) break;
+    }
+    boundSum += values[i] - bounds[i];
+    solved += values[i];
+  }
+  if (!complete) {
+    out.complete = false;
+    out.bound = solved + openBound;
+    for (std::size_t j = i + 1; j < count; ++j) out.bound += bounds[j];
+    for (std::size_t j = i; j < count; ++j) solved += values[j];
+  } else if (i < count) {
+    // Cut: the rest cannot lift the total above the floor.
+    out.bound = floor;
+    return out;
+  } else {
+    out.bound = std::max(floor, solved);
+  }
+  if (solved > floor) {
+    std::vector<std::int32_t> all;
+    for (const auto& set : sets) all.insert(all.end(), set.begin(), set.end());
+    out.found = true;
+    out.value = solved;
+    out.set = graph_.expand(all, recordMark);
+  }
+  return out;
+}
+
+ReduceResult Search::run(const Graph& graph) {
+  ReduceResult result;
+  const std::vector<std::int64_t> zero(k_, 0);
+  std::vector<std::int32_t> all(static_cast<std::size_t>(graph_.size()));
+  std::iota(all.begin(), all.end(), 0);
+
+  // The sum bound, and the bound of the whole graph before reductions.
+  std::int64_t sumBound = std::numeric_limits<std::int64_t>::max();
+  for (std::size_t s = 0; s < k_; ++s) {
+    std::int64_t sum = 0;
+    for (const std::int32_t v : all) sum += std::max<std::int64_t>(graph_.weightsOf(v)[s], 0);
+    sumBound = std::min(sumBound, sum);
+  }
+  // The covers only: the relaxation is for the kernel.
+  result.rootBound =
+      std::min(sumBound, upperBound(all, zero, std::numeric_limits<std::int64_t>::min(), false));
+  result.kernelBound = result.rootBound;
+  result.bound = result.rootBound;
+  if (options_.onBound) options_.onBound(result.rootBound);
+
+  // The first incumbent: the start lists and the empty set.
+  std::int64_t bestValue = 0;
+  std::vector<std::int32_t> bestSet;
+  for (const VertexList& list : options_.startLists) {
+    std::int64_t value = list.empty() ? 0 : std::numeric_limits<std::int64_t>::max();
+    for (const std::int32_t s : options_.scenarios) {
+      std::int64_t sum = 0;
+      for (const std::int32_t v : list) {
+        sum += graph.scenarioWeights[static_cast<std::size_t>(s)][static_cast<std::size_t>(v)];
+      }
+      value = std::min(value, sum);
+    }
+    if (value > bestValue) {
+      bestValue = value;
+      bestSet = list;
+    }
+  }
+
+  // 1. The kernel.
+  for (const std::int32_t v : all) reducer_.push(v);
+  const bool reduced = reducer_.run([this] { return watch_.fired(nodes_); });
+  const std::vector<std::int32_t> kernel = graph_.presentAmong(all);
+  result.kernelVertices = static_cast<std::int32_t>(kernel.size());
+  for (const std::int32_t v : kernel) result.kernelEdges += graph_.degreeOf(v);
+  result.kernelEdges /= 2;
+
+  if (reduced && !watch_.fired(nodes_)) {
+    // 2. The greedy sets of the kernel.
+    auto [greedySet, greedyValue] = greedy(kernel, graph_.offset());
+    const std::int64_t rounds =
+        options_.localSearchRounds >= 0
+            ? options_.localSearchRounds
+            : std::min(kMostLocalSearchRounds,
+                       kLocalSearchRoundsPerVertex * static_cast<std::int64_t>(kernel.size()));
+    const std::vector<std::int32_t> set =
+        improveOnKernel(graph_, kernel, greedySet, options_.localSearchSeed, rounds,
+                        [this] { return watch_.fired(nodes_); });
+    std::vector<std::int64_t> sums = graph_.offset();
+    for (const std::int32_t v : set) {
+      for (std::size_t s = 0; s < k_; ++s) sums[s] += graph_.weightsOf(v)[s];
+    }
+    const std::int64_t value = *std::min_element(sums.begin(), sums.end());
+    if (value > bestValue) {
+      bestValue = value;
+      bestSet = graph_.expand(set, 0);
+    }
+    result.kernelBound = std::min(result.rootBound, upperBound(kernel, zero));
+    if (options_.onBound) options_.onBound(result.kernelBound);
+    if (options_.onBetterSet) options_.onBetterSet(bestValue, 0);
+
+    // 3. The search.
+    Outcome outcome = explore(kernel, zero, 0, bestValue, true);
+    if (outcome.found) {
+      bestValue = outcome.value;
+      bestSet = std::move(outcome.set);
+    }
+    result.complete = outcome.complete;
+    result.bound = outcome.complete
+                       ? bestValue
+                       : std::max(bestValue, std::min(outcome.bound, result.kernelBound));
+  } else {
+    result.bound = std::max(bestValue, result.rootBound);
+  }
+  std::sort(bestSet.begin(), bestSet.end());
+  result.value = bestValue;
+  result.vertices = std::move(bestSet);
+  result.nodes = nodes_;
+  result.bestNode = bestNode_;
+  result.bestSeconds = bestSeconds_;
+  return result;
+}
+
+}  // namespace
+
+ReduceResult solveByReduction(const Graph& graph, const ReduceOptions& options, RunStop& watch) {
+  Search search(graph, options, watch);
+  return search.run(graph);
+}
+
+}  // namespace robust_mis

@@ -1,0 +1,89 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "model/graph.h"
+#include "model/run_stop.h"
+
+namespace robust_mis {
+
+// What a branch and reduce is asked.
+struct ReduceOptions {
+  // The scenarios whose minimum is maximised, by number (each in
+  // 0..graph.scenarioCount-1, no repeats, at least one).
+  std::vector<std::int32_t> scenarios;
+  // Sets to start from (original numbers; each independent, no repeats, in
+  // range; the caller checks): the best of them, the greedy sets and the
+  // empty set is the first incumbent.
+  Population startLists;
+  // The iterated local search of the first incumbent (improveOnKernel): its
+  // seed, and its rounds (negative: kLocalSearchRoundsPerVertex per kernel
+  // vertex, at most kMostLocalSearchRounds).
+  std::uint64_t localSearchSeed = 1;
+  std::int64_t localSearchRounds = -1;
+  // Told the value and the nodes so far each time the whole graph's best
+  // set improves while the search runs (not the parts of a graph that fell
+  // apart, with one scenario: their sum is known at the end).
+  std::function<void(std::int64_t value, std::uint64_t nodes)> onBetterSet;
+  // Told the bounds of the root as they are computed (ReduceResult::rootBound,
+  // then kernelBound), before the search.
+  std::function<void(std::int64_t bound)> onBound;
+};
+
+inline constexpr std::int64_t kLocalSearchRoundsPerVertex = 50;
+inline constexpr std::int64_t kMostLocalSearchRounds = 100000;
+
+// What it found.
+struct ReduceResult {
+  // The robust value of `vertices` (original numbers, ascending): the
+  // smallest chosen scenario sum, 0 for the empty set.
+  std::int64_t value = 0;
+  VertexList vertices;
+  // No independent set is worth more; equals value when `complete`.
+  std::int64_t bound = 0;
+  // The split clique cover bound of the whole graph before any reduction,
+  // and of the kernel (the graph after the root's reductions), each the
+  // smallest over the weightings; at most the sum of positive weights.
+  std::int64_t rootBound = 0;
+  std::int64_t kernelBound = 0;
+  // The search ran to its end: `value` is the optimum.
+  bool complete = false;
+  std::uint64_t nodes = 0;
+  // When the set returned was found: the nodes visited by then.
+  std::uint64_t bestNode = 0;
+  double bestSeconds = 0;
+  // The kernel's size.
+  std::int32_t kernelVertices = 0;
+  std::int64_t kernelEdges = 0;
+};
+
+// Branch and reduce for the robust maximum weight independent set on the
+// graph's adjacency arrays (Graph::neighbours; the bit matrix is not used):
+//
+//   1. The reductions of Reducer until none fires (the kernel).
+//   2. First incumbent: the best of the start lists, the empty set and the
+//      best greedy set of the kernel under the weightings (weight per
+//      degree + 1, heaviest first) improved by improveOnKernel.
+//   3. Depth first search. At each node the reductions run on what the last
+//      branch changed; the node is cut when its bound is no better than the
+//      incumbent. The bound: for each weighting (each scenario, and with two
+//      or more their plain sum) the weight of any set under it divided by
+//      the weighting's sum is at least its robust value, so the split clique
+//      cover bound of the present vertices under it, plus the offset under
+//      it, divided and rounded down, bounds the node; the smallest counts.
+//      With one scenario a node whose graph falls apart solves each
+//      connected component on its own (from a greedy set of it, smallest
+//      first) and adds the results. Otherwise it branches on the vertex of
+//      largest degree (ties: larger weight sum, then lower number): taken
+//      first, then removed.
+//   4. At every node the stop is polled; once it fires the search
+//      unwinds, each node keeping its bound for the part it left open, so
+//      the result's bound is valid.
+// Single-threaded and deterministic: the result depends on the graph, the
+// scenarios and the start lists only (and, when stopped, where).
+// Memory: O(n k + m), plus the lists' growth from folds.
+ReduceResult solveByReduction(const Graph& graph, const ReduceOptions& options, RunStop& watch);
+
+}  // namespace robust_mis

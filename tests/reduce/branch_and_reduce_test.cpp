@@ -1,0 +1,241 @@
+#include "reduce/branch_and_reduce.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cstdint>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "exact/brute_force.h"
+#include "exact/exact_solver.h"
+#include "model/random_instance.h"
+#include "test_support.h"
+
+namespace robust_mis {
+namespace {
+
+using testing::allScenarios;
+using testing::bruteForce;
+using testing::graphFromText;
+using testing::isIndependentSet;
+using testing::robustValueOf;
+
+struct RandomCase {
+  std::int32_t vertices;
+  std::int32_t edges;
+  std::int32_t scenarios;
+  std::int32_t minWeight;
+  std::int32_t maxWeight;
+};
+
+// Empty to dense, one to five scenarios, weights of both signs and zero.
+const RandomCase kRandomCases[] = {
+    {12, 0, 2, -5, 20},    {14, 0, 1, 1, 9},     {10, 45, 3, -10, 30},  {8, 28, 1, 1, 5},
+    {18, 30, 1, -3, 20},   {18, 60, 2, -10, 40}, {20, 40, 3, 1, 100},   {20, 100, 5, -20, 50},
+    {22, 60, 4, -5, 15},   {24, 90, 3, 0, 3},    {24, 150, 5, -50, 60}, {24, 250, 2, 1, 100},
+    {16, 110, 5, -30, 30}, {21, 20, 4, -2, 10},  {24, 24, 1, 1, 30},    {24, 30, 3, 0, 2},
+    {24, 36, 2, 1, 10},    {23, 28, 1, -4, 12},  {24, 40, 5, 1, 5},     {20, 22, 3, -1, 3},
+};
+
+std::string describe(const RandomCase& c, std::uint64_t seed) {
+  return std::to_string(c.vertices) + " vertices, " + std::to_string(c.edges) + " edges, " +
+         std::to_string(c.scenarios) + " scenarios, weights " + std::to_string(c.minWeight) + ".." +
+         std::to_string(c.maxWeight) + ", seed " + std::to_string(seed);
+}
+
+ReduceResult solve(const Graph& graph, std::vector<std::int32_t> scenarios, RunLimits limits = {}) {
+  ReduceOptions options;
+  options.scenarios = std::move(scenarios);
+  RunStop watch(limits);
+  return solveByReduction(graph, options, watch);
+}
+
+TEST(BranchAndReduce, AgreesWithBruteForceOnSmallRandomGraphs) {
+  for (const RandomCase& c : kRandomCases) {
+    for (std::uint64_t seed = 1; seed <= 12; ++seed) {
+      SCOPED_TRACE(describe(c, seed));
+      const InstanceShape shape{c.vertices, c.edges, c.scenarios, c.minWeight, c.maxWeight, seed};
+      const Graph graph = graphFromText(randomInstanceText(shape));
+      const auto scenarios = allScenarios(graph);
+      const std::int64_t optimum = bruteForce(graph, scenarios).optimum;
+      const ReduceResult result = solve(graph, scenarios);
+      EXPECT_TRUE(result.complete);
+      EXPECT_EQ(result.value, optimum);
+      EXPECT_EQ(result.bound, optimum);
+      EXPECT_TRUE(isIndependentSet(graph, result.vertices));
+      EXPECT_TRUE(std::is_sorted(result.vertices.begin(), result.vertices.end()));
+      EXPECT_EQ(robustValueOf(graph, result.vertices, scenarios), result.value);
+      EXPECT_GE(result.kernelBound, optimum);
+      EXPECT_GE(result.rootBound, result.kernelBound);
+    }
+  }
+}
+
+ExactOptions engine(ExactEngine which) {
+  ExactOptions options;
+  options.engine = which;
+  return options;
+}
+
+TEST(BranchAndReduce, AgreesWithTheBitSetSearchOnLargerGraphs) {
+  const InstanceShape shapes[] = {
+      {60, 150, 1, 1, 100, 1},   {80, 200, 2, 1, 100, 2},  {100, 250, 3, -5, 60, 3},
+      {120, 300, 1, -10, 50, 4}, {70, 400, 2, 0, 20, 5},   {90, 160, 4, 1, 30, 6},
+      {150, 300, 1, 1, 100, 7},  {100, 500, 1, 1, 100, 8},
+  };
+  for (const InstanceShape& shape : shapes) {
+    SCOPED_TRACE(std::to_string(shape.vertexCount) + " vertices, " +
+                 std::to_string(shape.edgeCount) + " edges, " +
+                 std::to_string(shape.scenarioCount) + " scenarios");
+    const Graph graph = graphFromText(randomInstanceText(shape));
+    const ExactResult dense = solveExact(graph, engine(ExactEngine::kBitSet));
+    const ExactResult sparse = solveExact(graph, engine(ExactEngine::kReduce));
+    ASSERT_EQ(dense.status, RunStatus::kOptimal);
+    EXPECT_EQ(sparse.status, RunStatus::kOptimal);
+    EXPECT_EQ(sparse.engine, ExactEngine::kReduce);
+    EXPECT_EQ(dense.engine, ExactEngine::kBitSet);
+    EXPECT_EQ(sparse.value, dense.value);
+    EXPECT_EQ(sparse.bound, dense.value);
+    EXPECT_TRUE(isIndependentSet(graph, sparse.vertices));
+    EXPECT_EQ(robustValueOf(graph, sparse.vertices, allScenarios(graph)), sparse.value);
+    ASSERT_TRUE(sparse.kernelVertices.has_value());
+    EXPECT_LE(*sparse.kernelVertices, graph.vertexCount);
+    EXPECT_FALSE(dense.kernelVertices.has_value());
+  }
+}
+
+TEST(BranchAndReduce, EveryStopLeavesAValidSetAndBound) {
+  // Cut at node after node: the set is a set, its value at most the optimum,
+  // the bound at least it, the bound fields in order and the bound told never
+  // rising.
+  const Graph graph = graphFromText(randomInstanceText({200, 600, 2, -5, 100, 9}));
+  const auto scenarios = allScenarios(graph);
+  const ExactResult full = solveExact(graph, engine(ExactEngine::kReduce));
+  ASSERT_EQ(full.status, RunStatus::kOptimal);
+  ASSERT_GT(full.nodes, 8u);
+  for (std::uint64_t limit = 1; limit < full.nodes; limit = limit * 2 + 1) {
+    SCOPED_TRACE("node limit " + std::to_string(limit));
+    ExactOptions options = engine(ExactEngine::kReduce);
+    options.nodeLimit = limit;
+    std::vector<std::int64_t> told;
+    options.observer = [&told](const RunProgress& progress) { told.push_back(*progress.bound); };
+    const ExactResult cut = solveExact(graph, options);
+    EXPECT_EQ(cut.status, RunStatus::kNodeLimit);
+    EXPECT_TRUE(isIndependentSet(graph, cut.vertices));
+    EXPECT_EQ(robustValueOf(graph, cut.vertices, scenarios), cut.value);
+    EXPECT_LE(cut.value, full.value);
+    EXPECT_GE(cut.bound, full.value);
+    EXPECT_LE(cut.bound, cut.reducedBound);
+    EXPECT_LE(cut.reducedBound, cut.rootBound);
+    EXPECT_LE(cut.rootBound, cut.sumBound);
+    ASSERT_FALSE(told.empty());
+    EXPECT_TRUE(std::is_sorted(told.rbegin(), told.rend()));
+    EXPECT_EQ(told.back(), cut.bound);
+  }
+  // Stopped before it starts: the best start list and a valid bound.
+  std::atomic<bool> raised{true};
+  ExactOptions options = engine(ExactEngine::kReduce);
+  options.stopFlag = &raised;
+  options.startLists = {full.vertices};
+  const ExactResult stopped = solveExact(graph, options);
+  EXPECT_EQ(stopped.status, RunStatus::kInterrupted);
+  EXPECT_EQ(stopped.value, full.value);
+  EXPECT_EQ(stopped.vertices, full.vertices);
+  EXPECT_GE(stopped.bound, full.value);
+  EXPECT_EQ(stopped.nodes, 0u);
+}
+
+TEST(BranchAndReduce, GivesTheSameResultForAnyThreadCountAndRun) {
+  for (std::uint64_t seed = 1; seed <= 3; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const Graph graph = graphFromText(randomInstanceText({120, 300, 3, 1, 100, seed}));
+    ExactOptions options = engine(ExactEngine::kReduce);
+    const ExactResult first = solveExact(graph, options);
+    EXPECT_EQ(first.engine, ExactEngine::kReduce);
+    for (const std::int32_t threads : {1, 2, 3}) {
+      options.threads = threads;
+      const ExactResult again = solveExact(graph, options);
+      EXPECT_EQ(again.status, first.status);
+      EXPECT_EQ(again.value, first.value);
+      EXPECT_EQ(again.vertices, first.vertices);
+      EXPECT_EQ(again.nodes, first.nodes);
+      EXPECT_EQ(again.bestNode, first.bestNode);
+    }
+  }
+}
+
+TEST(BranchAndReduce, AutoPicksItForLargeOrSparseGraphs) {
+  const struct {
+    InstanceShape shape;
+    ExactEngine expected;
+  } cases[] = {
+      {{500, 1250, 1, 1, 100, 1}, ExactEngine::kReduce},    // degree 5, one scenario
+      {{500, 1750, 1, 1, 100, 1}, ExactEngine::kBitSet},    // degree 7
+      {{500, 750, 3, 1, 100, 1}, ExactEngine::kReduce},     // degree 3, three scenarios
+      {{500, 1250, 3, 1, 100, 1}, ExactEngine::kBitSet},    // degree 5
+      {{5000, 50000, 3, 1, 100, 1}, ExactEngine::kReduce},  // beyond the bit matrix's size
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::to_string(c.shape.vertexCount) + " vertices, " +
+                 std::to_string(c.shape.edgeCount) + " edges");
+    const Graph graph = graphFromText(randomInstanceText(c.shape));
+    EXPECT_EQ(chooseExactEngine(graph, {}), c.expected);
+    ExactOptions canonical;
+    canonical.canonicalTies = true;
+    EXPECT_EQ(chooseExactEngine(graph, canonical), ExactEngine::kBitSet);
+    EXPECT_EQ(chooseExactEngine(graph, engine(ExactEngine::kBitSet)), ExactEngine::kBitSet);
+    EXPECT_EQ(chooseExactEngine(graph, engine(ExactEngine::kReduce)), ExactEngine::kReduce);
+  }
+  // One scenario chosen out of three counts as one.
+  const Graph graph = graphFromText(randomInstanceText({500, 1250, 3, 1, 100, 1}));
+  ExactOptions oneScenario;
+  oneScenario.scenarios = {2};
+  EXPECT_EQ(chooseExactEngine(graph, oneScenario), ExactEngine::kReduce);
+}
+
+TEST(BranchAndReduce, SolvesAGraphBeyondTheBitMatrixWithoutIt) {
+  // A path of 70 000 vertices, weights 1..7 in two scenarios: the folds of
+  // pendant vertices settle it. The optimum by dynamic programming over the
+  // path against the set's own sums.
+  constexpr int kVertices = 70000;
+  std::string text = std::to_string(kVertices) + " " + std::to_string(kVertices - 1) + " 1\n";
+  for (int v = 0; v + 1 < kVertices; ++v) {
+    text += "e " + std::to_string(v) + " " + std::to_string(v + 1) + "\n";
+  }
+  std::vector<std::int64_t> weights;
+  for (int v = 0; v < kVertices; ++v) {
+    weights.push_back(1 + (v * 5 + v / 3) % 7);
+    text += std::to_string(weights.back()) + " ";
+  }
+  const Graph graph = Graph::fromText(text + "\n", "path.txt");
+  ASSERT_FALSE(graph.hasAdjacencyMatrix());
+  std::int64_t without = 0;
+  std::int64_t with = 0;
+  for (const std::int64_t w : weights) {
+    const std::int64_t taken = without + w;
+    without = std::max(without, with);
+    with = taken;
+  }
+  const ExactResult result = solveExact(graph);
+  EXPECT_EQ(result.engine, ExactEngine::kReduce);
+  EXPECT_EQ(result.status, RunStatus::kOptimal);
+  EXPECT_EQ(result.value, std::max(with, without));
+  EXPECT_EQ(robustValueOf(graph, result.vertices, {0}), result.value);
+  EXPECT_TRUE(isIndependentSet(graph, result.vertices));
+  EXPECT_THROW(solveExact(graph, engine(ExactEngine::kBitSet)), std::invalid_argument);
+}
+
+TEST(BranchAndReduce, TheCanonicalSetComesFromTheBitSetSearch) {
+  const Graph graph = graphFromText(randomInstanceText({24, 40, 2, -3, 20, 4}));
+  ExactOptions options = engine(ExactEngine::kReduce);
+  options.canonicalTies = true;
+  const ExactResult result = solveExact(graph, options);
+  EXPECT_EQ(result.engine, ExactEngine::kBitSet);
+  EXPECT_EQ(result.vertices, bruteForce(graph, allScenarios(graph)).canonical);
+}
+
+}  // namespace
+}  // namespace robust_mis
