@@ -7,10 +7,15 @@ PACKAGES := cmake make g++ libgtest-dev libbenchmark-dev libcli11-dev nlohmann-j
 CAMPAIGN_PACKAGES := python3 python3-tomli python3-pandas python3-scipy python3-matplotlib python3-pytest \
 	parallel rsync openssh-client openssh-server slurm-wlm munge chromium \
 	flake8 python3-pep8-naming black
+# The Python module (make python) and its tests: Debian's interpreter, pybind11,
+# NumPy, SciPy and NetworkX, pytest, pip, venv and wheel for the install test, and the linters.
+PYTHON_PACKAGES := python3 python3-dev pybind11-dev python3-pybind11 python3-numpy python3-scipy \
+	python3-networkx python3-pytest python3-pip python3-venv python3-setuptools python3-wheel \
+	flake8 python3-pep8-naming black
 ARGS ?=
 MAKEFLAGS += --no-print-directory
 
-.PHONY: all deps campaign-deps configure build run test bench fuzz lint format format-check clean
+.PHONY: all deps campaign-deps python-deps python configure build run test bench fuzz lint format format-check clean
 
 all: build
 
@@ -19,6 +24,15 @@ deps:
 
 campaign-deps:
 	@scripts/ensure-packages.sh $(CAMPAIGN_PACKAGES)
+
+python-deps:
+	@scripts/ensure-packages.sh $(PYTHON_PACKAGES)
+
+# Builds the Python module into $(BUILD_DIR)/python (PYTHONPATH=$(BUILD_DIR)/python
+# imports it); the build directory keeps it on from then on.
+python: deps python-deps
+	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release -DROBUST_MIS_PYTHON=ON >/dev/null
+	@cmake --build $(BUILD_DIR) -j $(JOBS) --target robust_mis_python
 
 configure: deps
 	@cmake -S . -B $(BUILD_DIR) -DCMAKE_BUILD_TYPE=Release >/dev/null
@@ -32,7 +46,8 @@ run: configure
 	@cmake --build $(BUILD_DIR) -j $(JOBS) --target programs
 	@cd data && ../$(BUILD_DIR)/src/robust-mis $(ARGS)
 
-test: build campaign-deps
+test: python campaign-deps
+	@cmake --build $(BUILD_DIR) -j $(JOBS)
 	@cd $(BUILD_DIR) && ctest --output-on-failure -j $(JOBS)
 
 bench: deps

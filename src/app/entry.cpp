@@ -1,6 +1,5 @@
 #include "app/entry.h"
 
-#include <sys/resource.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -27,6 +26,7 @@
 #include "app/progress_log.h"
 #include "app/run_report.h"
 #include "app/solution_output.h"
+#include "app/solve_run.h"
 #include "app/stop_request.h"
 #include "app/trace_file.h"
 #include "exact/exact_solver.h"
@@ -49,61 +49,25 @@ namespace robust_mis {
 
 namespace {
 
-constexpr const char* kProgramName = "robust-mis";
 constexpr const char* kDefaultInstance = "v300e30000s10_1.txt";
-// The --solutions value that runs without a companion file.
-constexpr const char* kNoCompanion = "none";
 
-// The methods, by their --method names.
-constexpr const char* kEvolution = "ea";
-constexpr const char* kTabu = "tabu";
-constexpr const char* kMemetic = "memetic";
-constexpr const char* kExact = "exact";
-
-struct ProgramOptions {
+// The options of the command line: those that shape the result
+// (SolveOptions), and those of the program's outputs.
+struct ProgramOptions : SolveOptions {
+  ProgramOptions() { instance = kDefaultInstance; }
   std::optional<std::uint32_t> seed;
-  std::int32_t budget = kDefaultBudget;
-  std::string instance = kDefaultInstance;
-  std::string solutions;
   bool printSolution = false;
-  bool fill = false;
-  std::string method = kEvolution;
-  // Generations (iterations) without an improvement of the best that end a
-  // heuristic method's run; 0 for never.
-  std::int64_t stagnation = 0;
-  std::int32_t threads = 1;
-  ExactEngine exactEngine = ExactEngine::kAuto;  // --exact-engine
-  std::int64_t tabuIterations = kDefaultTabuIterations;
-  std::int64_t tabuRestart = kDefaultTabuRestart;
-  std::int64_t memeticGenerations = kDefaultMemeticGenerations;
-  std::int64_t memeticLocalSearchRounds = kDefaultMemeticLocalSearchRounds;
-  std::int64_t memeticRestart = kDefaultMemeticRestart;
   // The LP file, when the run only exports the model.
   std::optional<std::string> exportLp;
-  double timeLimitSeconds = 0;
   bool json = false;
   std::optional<std::string> solutionFile;  // --output
   std::optional<std::string> traceFile;
   bool log = false;
-  GraphInput graphInput;  // --format, --weights
-};
-
-// The run's seed and where it came from.
-struct RunSeed {
-  std::uint32_t value = 0;
-  bool fromClock = false;
 };
 
 using WallClock = std::chrono::steady_clock;
 
 double processorSeconds() { return static_cast<double>(std::clock()) / CLOCKS_PER_SEC; }
-
-// The most resident memory the process has held so far, in bytes.
-std::int64_t peakResidentBytes() {
-  rusage usage{};
-  if (getrusage(RUSAGE_SELF, &usage) != 0) return 0;
-  return static_cast<std::int64_t>(usage.ru_maxrss) * 1024;  // kibibytes on Linux
-}
 
 // Where the platform's command interpreter has a "pause" command, the run ends
 // by waiting for a key, as it always has; elsewhere there is nothing to wait for.
@@ -113,38 +77,17 @@ void pauseLikeTheInterpreter() {
 #endif
 }
 
-std::string companionFile(const ProgramOptions& options) {
-  return options.solutions.empty() ? standardSolutionsFileName(options.instance)
-                                   : options.solutions;
-}
-
-bool withoutCompanion(const ProgramOptions& options) { return options.solutions == kNoCompanion; }
-
 // The part of the report that the options and the instance give.
 RunReport reportOfInputs(const ProgramOptions& options, const Graph& graph, const RunSeed& seed,
                          const std::string& method) {
-  RunReport report;
-  report.instance = options.instance;
+  RunReport report = reportOfRun(options, graph, seed);
+  report.method = method;
   report.instanceSha256 = fileSha256(options.instance);
   if (!options.graphInput.weights.empty()) {
     report.weightsFile = options.graphInput.weights;
     report.weightsSha256 = fileSha256(options.graphInput.weights);
   }
-  report.vertexCount = graph.vertexCount;
-  report.edgeCount = graph.edgeCount;
-  report.scenarioCount = graph.scenarioCount;
-  report.method = method;
-  report.seed = seed.value;
-  report.seedFromClock = seed.fromClock;
-  report.fill = options.fill;
-  // A limit the clock cannot hold is none, and is recorded as none.
-  report.timeLimitSeconds = isTimeLimit(options.timeLimitSeconds) ? options.timeLimitSeconds : 0;
   return report;
-}
-
-void noteCompanion(RunReport& report, const std::string& companion) {
-  report.companion = companion;
-  report.companionSha256 = fileSha256(companion);
 }
 
 // Who watches the run as it goes: the trace file and the progress log, each
@@ -221,217 +164,10 @@ int finishRun(const ProgramOptions& options, RunReport& report, WallClock::time_
   return status;
 }
 
-// A companion file that cannot be opened stops the search with the system's
-// own message; this adds what the file is and the ways on.
-std::string companionHelp(const ProgramOptions& options, const std::string& companion) {
-  // The graph is read for the companion as for the run.
-  const GraphInput& input = options.graphInput;
-  const std::string reading = (input.format.empty() ? "" : " --format " + input.format) +
-                              (input.weights.empty() ? "" : " --weights " + input.weights);
-  return "this is the companion file of " + options.instance +
-         ": one precomputed solution per scenario, which seeds the search. Build it with\n"
-         "  build-companion " +
-         options.instance + reading + " --output " + companion +
-         "\nor run with --solutions none to seed the search without it.";
-}
-// Adds the companion help to a missing companion file's error; any other
-// error passes as it is.
-[[noreturn]] void throwWithCompanionHelp(const ProgramOptions& options,
-                                         const FileOpenError& error) {
-  const std::string companion = companionFile(options);
-  if (error.fileName() != companion || error.errorNumber() != ENOENT) throw error;
-  throw InputError(companion, std::string(kCannotOpenFile) + " (" + std::strerror(ENOENT) + ")\n" +
-                                  kProgramName + ": " + companionHelp(options, companion));
-}
-
 // Writes the robust MILP of the instance in LP format; nothing is searched.
 int exportLp(const Graph& graph, const std::string& fileName, std::ostream& out) {
   writeOutputFile(fileName, out, [&graph](std::ostream& lp) { writeRobustLp(graph, lp); });
   return 0;
-}
-
-// What every method runs under: the run's clock, started once when loading
-// ended, the limits of its one stop (the time limit, the stop signals, the
-// stagnation count), and who watches.
-struct RunControl {
-  const RunClock& clock;
-  RunLimits limits;
-  RunWatchers& watchers;
-};
-
-// The best set of a run, in the report, checked against the value the method
-// gives it.
-void describeBest(const Graph& graph, const VertexList& vertices, std::int64_t value,
-                  RunReport& report) {
-  describeSet(graph, vertices, report);
-  if (report.value != value) {
-    throw std::logic_error("the best set's value " + std::to_string(value) +
-                           " differs from its weights' smallest, " + std::to_string(report.value));
-  }
-}
-
-// The status line of a heuristic method that stopped early; none when it
-// ended by itself.
-std::string earlyEndLine(RunStatus status, std::int64_t count, const char* unit) {
-  const std::string after = " after " + std::to_string(count) + " " + unit + "\n";
-  if (status == RunStatus::kInterrupted) return std::string(kProgramName) + ": interrupted" + after;
-  if (status == RunStatus::kTimeLimit) {
-    return std::string(kProgramName) + ": time limit reached" + after;
-  }
-  return "";
-}
-
-// The exact solver: the proven optimum, or at a time limit or a stop signal the
-// best set found with a bound on the optimum. The companion file's lists,
-// when it is there, serve as first incumbents. Fills the report; returns the
-// status line.
-std::string solveExactly(const ProgramOptions& options, const Graph& graph, const RunSeed& seed,
-                         const RunControl& run, RunReport& report) {
-  ExactOptions exact;
-  exact.clock = &run.clock;
-  exact.timeLimitSeconds = run.limits.timeLimitSeconds;
-  exact.stopFlag = run.limits.stopFlag;
-  exact.localSearchSeed = seed.value;
-  exact.threads = options.threads;
-  exact.engine = options.exactEngine;
-  report.threads = options.threads;
-  const std::string companion = companionFile(options);
-  std::error_code missing;
-  if (!withoutCompanion(options) &&
-      (!options.solutions.empty() || std::filesystem::exists(companion, missing))) {
-    exact.startLists = loadStandardSolutions(graph, companion);
-    noteCompanion(report, companion);
-  }
-  if (run.watchers.any()) exact.observer = run.watchers.observer(0);
-  const ExactResult result = solveExact(graph, exact);
-
-  describeBest(graph, result.vertices, result.value, report);
-  report.status = runStatusName(result.status);
-  report.bound = result.bound;
-  report.gap = relativeGap(result);
-  report.sumBound = result.sumBound;
-  report.rootBound = result.rootBound;
-  report.reducedBound = result.reducedBound;
-  report.spectralBound = result.spectralBound;
-  report.nodes = static_cast<std::int64_t>(result.nodes);
-  report.bestSeconds = result.bestSeconds;
-  report.bestAt = static_cast<std::int64_t>(result.bestNode);
-  report.exactEngine = exactEngineName(result.engine);
-  report.kernelVertices = result.kernelVertices;
-  report.kernelEdges = result.kernelEdges;
-  return exactStatusLine(kProgramName, result);
-}
-
-// The seed population of the tabu and memetic methods, built as the
-// evolutionary search builds its own (with k empty companion lists under
-// --solutions none), cut short by `shouldStop` between its greedy lists; a
-// companion file that cannot be opened gets the same help.
-Population seedPopulationOf(const ProgramOptions& options, const Graph& graph,
-                            const std::function<bool()>& shouldStop) {
-  if (withoutCompanion(options)) {
-    return buildSeedPopulation(graph, Population(static_cast<std::size_t>(graph.scenarioCount)),
-                               shouldStop);
-  }
-  try {
-    return buildSeedPopulation(graph, companionFile(options), shouldStop);
-  } catch (const FileOpenError& error) {
-    throwWithCompanionHelp(options, error);
-  }
-}
-
-// The tabu or the memetic method, from the seed population. Fills the report;
-// returns the status line.
-std::string runHeuristicMethod(const ProgramOptions& options, const Graph& graph,
-                               const RunSeed& seed, const RunControl& run, RunReport& report) {
-  const bool tabu = options.method == kTabu;
-  const std::int64_t budget = tabu ? options.tabuIterations : options.memeticGenerations;
-  report.budget = static_cast<std::int32_t>(budget);
-
-  // The seed population is built on the run's clock under its limits, so that
-  // they cut it short too; the method then polls a stop with the same limits
-  // on the same clock, which has fired as well if this one did.
-  MethodLimits limits;
-  limits.clock = &run.clock;
-  limits.timeLimitSeconds = run.limits.timeLimitSeconds;
-  limits.stopFlag = run.limits.stopFlag;
-  limits.stagnation = run.limits.stagnation;
-  RunStop seedStop(run.clock, run.limits);
-  Population population =
-      seedPopulationOf(options, graph, [&seedStop] { return seedStop.fired(); });
-  if (!withoutCompanion(options)) noteCompanion(report, companionFile(options));
-  if (run.watchers.any()) limits.observer = run.watchers.observer(budget);
-
-  MethodResult result;
-  if (tabu) {
-    TabuMethodOptions method;
-    method.iterations = options.tabuIterations;
-    method.restartAfter = options.tabuRestart;
-    method.seed = seed.value;
-    method.limits = std::move(limits);
-    result = runTabuMethod(graph, population, method);
-  } else {
-    MemeticOptions method;
-    method.generations = options.memeticGenerations;
-    method.localSearchRounds = options.memeticLocalSearchRounds;
-    method.restartAfter = options.memeticRestart;
-    method.seed = seed.value;
-    method.limits = std::move(limits);
-    result = runMemeticSearch(graph, std::move(population), method);
-  }
-
-  describeBest(graph, result.best.vertices, result.best.value, report);
-  report.status = runStatusName(result.status);
-  report.generations = result.generations;
-  report.evaluations = result.evaluations;
-  report.bestSeconds = result.bestSeconds;
-  report.bestAt = result.bestGeneration;
-  return earlyEndLine(result.status, result.generations, tabu ? "iterations" : "generations");
-}
-
-// The evolutionary search. Fills the report; returns the status line.
-std::string searchByEvolution(const ProgramOptions& options, const Graph& graph,
-                              const RunControl& run, RunReport& report) {
-  report.budget = options.budget;
-  SearchOptions search;
-  search.budget = options.budget;
-  const std::string companion = companionFile(options);
-  search.standardSolutionsFile = companion;
-  if (withoutCompanion(options)) {
-    search.operators.seedHook = [](const Graph& instance, const std::string&,
-                                   const std::function<bool()>& shouldStop) {
-      return buildSeedPopulation(
-          instance, Population(static_cast<std::size_t>(instance.scenarioCount)), shouldStop);
-    };
-  }
-  search.clock = &run.clock;
-  search.timeLimitSeconds = run.limits.timeLimitSeconds;
-  search.stopFlag = run.limits.stopFlag;
-  search.stagnation = run.limits.stagnation;
-  search.fill = options.fill;
-  if (run.watchers.any()) search.observer = run.watchers.observer(options.budget);
-
-  SearchStats stats;
-  Solution best;
-  try {
-    best = runSearch(graph, search, &stats);
-  } catch (const SearchError& error) {
-    // A population too small to search comes from an instance with too few
-    // scenarios (three members each) or, with --fill, too few distinct
-    // independent sets: the message names the instance file, like the
-    // reader's messages do.
-    throw SearchError(options.instance + ": " + error.what());
-  } catch (const FileOpenError& error) {
-    throwWithCompanionHelp(options, error);
-  }
-  if (!withoutCompanion(options)) noteCompanion(report, companion);
-
-  describeBest(graph, best.vertices, best.value, report);
-  report.status = runStatusName(stats.status);
-  report.generations = stats.generations;
-  report.evaluations = stats.evaluations;
-  report.bestSeconds = stats.bestSeconds;
-  report.bestAt = stats.bestGeneration;
-  return earlyEndLine(stats.status, stats.generations, "generations");
 }
 
 // The one driver: the method of the options run on the instance under the
@@ -442,17 +178,13 @@ int runMethod(const ProgramOptions& options, const Graph& graph, const RunSeed& 
   // The run's one clock starts here, when loading is done: every time limit,
   // progress line, trace row and reported second of the run reads it.
   const RunClock clock;
-  RunLimits limits;
-  limits.timeLimitSeconds = options.timeLimitSeconds;
-  limits.stopFlag = &stopRequest();
-  limits.stagnation = options.stagnation;
-  const RunControl run{clock, limits, watchers};
+  SolveControl control;
+  control.clock = &clock;
+  control.stopFlag = &stopRequest();
+  if (watchers.any()) control.observer = watchers.observer(progressBudget(options));
 
   RunReport report = reportOfInputs(options, graph, seed, options.method);
-  const std::string statusLine =
-      options.method == kExact       ? solveExactly(options, graph, seed, run, report)
-      : options.method == kEvolution ? searchByEvolution(options, graph, run, report)
-                                     : runHeuristicMethod(options, graph, seed, run, report);
+  const std::string statusLine = solveRun(options, graph, seed, control, report);
   const int status = finishRun(options, report, started, statusLine, watchers, out, err);
   if (options.method == kEvolution) pauseLikeTheInterpreter();
   return status;
@@ -493,23 +225,6 @@ void checkOutputs(const ProgramOptions& options) {
     }
   }
   for (const auto& output : outputs) checkOutputFile(output.second);
-}
-
-// Builds the bit matrix for the methods that work on it, or refuses the run,
-// naming the limit and the methods that can run, when the graph is too large
-// for it. tabu and memetic work on the adjacency arrays only; the exact
-// solver needs the matrix only when its bit-set search runs.
-void prepareGraphFor(const ProgramOptions& options, Graph& graph) {
-  const std::string& method = options.method;
-  if (method == kEvolution) {
-    buildAdjacencyMatrix(graph, "the evolutionary search (--method ea)");
-  } else if (method == kExact) {
-    ExactOptions exact;
-    exact.engine = options.exactEngine;
-    if (chooseExactEngine(graph, exact) == ExactEngine::kBitSet) {
-      buildAdjacencyMatrix(graph, "the exact solver's bit-set search (--method exact)");
-    }
-  }
 }
 
 int run(const ProgramOptions& options, std::ostream& out, std::ostream& err) {

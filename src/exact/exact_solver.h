@@ -54,7 +54,7 @@ struct ExactOptions {
   // instance the companion file's lists. Each must be an independent set of
   // distinct vertices in range.
   Population startLists;
-  // Seed of the local search's own generator; the process-wide randomDraw
+  // Seed of the local search's own generator; the randomDraw
   // stream is never touched.
   std::uint64_t localSearchSeed = 1;
   // Perturbation rounds of the first local search; a negative number chooses

@@ -6,9 +6,12 @@
 
 namespace robust_mis {
 
-// The one process-wide source of chance. Every random decision of a run takes
-// its draws from here, in an order each operation documents, so that a run is
-// fully determined by the seed and the input files.
+// The one source of chance of a run. Every random decision of a run takes its
+// draws from here, in an order each operation documents, so that a run is
+// fully determined by the seed and the input files. Each thread has a source
+// of its own, so that runs on several threads of one process (the Python
+// module's) neither share nor disturb one another's draws; a run draws only
+// on the thread that started it.
 //
 // The generator is fixed so that a seed gives the same run on every machine and
 // compiler: a 32-bit state, state = state * 214013 + 2531011 (mod 2^32) per
@@ -19,10 +22,10 @@ inline constexpr std::int32_t kRandomDrawMax = 32767;
 namespace detail {
 inline constexpr std::uint32_t kDrawMultiplier = 214013u;
 inline constexpr std::uint32_t kDrawIncrement = 2531011u;
-inline std::uint32_t randomDrawStateWord = 1;
+inline thread_local std::uint32_t randomDrawStateWord = 1;
 }  // namespace detail
 
-// Sets the state to `seed`. The program seeds once, at start.
+// Sets the calling thread's state to `seed`. The program seeds once, at start.
 inline void seedRandomDraw(std::uint32_t seed) { detail::randomDrawStateWord = seed; }
 
 // The current state, for tests and for saving and restoring a stream.
@@ -50,7 +53,7 @@ std::int32_t uniformPosition(std::int32_t bound);
 
 // Draws read ahead in batches, for loops that take many draws in a row: the
 // states are formed several at a time, off the loop's critical path. The draws
-// are those randomDraw() would give; commit() leaves the process-wide source
+// are those randomDraw() would give; commit() leaves the thread's source
 // exactly where the draws taken so far leave it, and must be called before
 // anything else draws.
 class BufferedDraws {
