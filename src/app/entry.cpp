@@ -329,7 +329,8 @@ int runProgram(int argc, const char* const* argv, std::ostream& out, std::ostrea
         addWholeNumber(app, "--tabu-iterations", options.tabuIterations, std::int64_t{1},
                        std::int64_t{std::numeric_limits<std::int32_t>::max()},
                        "Iterations of the tabu method, 1..2147483647\n(default " +
-                           std::to_string(kDefaultTabuIterations) + ")")
+                           std::to_string(kDefaultTabuIterations) +
+                           "; with --time-limit, none unless given)")
             ->type_name("N");
     CLI::Option* tabuRestart =
         addWholeNumber(app, "--tabu-restart", options.tabuRestart, std::int64_t{0},
@@ -342,7 +343,8 @@ int runProgram(int argc, const char* const* argv, std::ostream& out, std::ostrea
         addWholeNumber(app, "--memetic-generations", options.memeticGenerations, std::int64_t{1},
                        std::int64_t{std::numeric_limits<std::int32_t>::max()},
                        "Generations of the memetic method, 1..2147483647\n(default " +
-                           std::to_string(kDefaultMemeticGenerations) + ")")
+                           std::to_string(kDefaultMemeticGenerations) +
+                           "; with --time-limit, none unless given)")
             ->type_name("N");
     CLI::Option* memeticRounds =
         addWholeNumber(app, "--memetic-local-search-rounds", options.memeticLocalSearchRounds,
