@@ -78,6 +78,11 @@ std::optional<StreamReading> readByStream(std::string_view text) {
       r.k > kMaxScenarioCount) {
     return std::nullopt;
   }
+  // Every weight takes a byte and all but the last a separator: a count the
+  // text cannot hold is not read (nor allocated for).
+  if (2 * std::int64_t{r.n} * r.k - 1 > static_cast<std::int64_t>(text.size())) {
+    return std::nullopt;
+  }
   r.degree.assign(static_cast<std::size_t>(r.n), 0);
   for (std::int32_t record = 0; record < r.m; ++record) {
     char tag = 0;
