@@ -6,9 +6,11 @@
 #include <algorithm>
 #include <cstdint>
 #include <limits>
+#include <string>
 #include <vector>
 
 #include "model/graph.h"
+#include "model/random_instance.h"
 
 namespace robust_mis::testing {
 
@@ -91,6 +93,38 @@ inline BruteForce bruteForce(const Graph& graph, const std::vector<std::int32_t>
   }
   result.canonical = members(taken);
   return result;
+}
+
+// A shape of small random instance for the checks against brute force.
+struct RandomCase {
+  std::int32_t vertices;
+  std::int32_t edges;
+  std::int32_t scenarios;
+  std::int32_t minWeight;
+  std::int32_t maxWeight;
+};
+
+// Densities from empty to complete, one to five scenarios, weights of both
+// signs and zero; each shape is drawn with a few seeds.
+inline constexpr RandomCase kSmallRandomCases[] = {
+    {12, 0, 2, -5, 20},    {14, 0, 1, 1, 9},     {10, 45, 3, -10, 30},  {8, 28, 1, 1, 5},
+    {18, 30, 1, -3, 20},   {18, 60, 2, -10, 40}, {20, 40, 3, 1, 100},   {20, 100, 5, -20, 50},
+    {22, 60, 4, -5, 15},   {24, 90, 3, 0, 3},    {24, 150, 5, -50, 60}, {24, 250, 2, 1, 100},
+    {16, 110, 5, -30, 30}, {21, 20, 4, -2, 10},
+};
+
+// The instance of `c` drawn with `seed`, with its bit matrix.
+inline Graph randomCaseGraph(const RandomCase& c, std::uint64_t seed) {
+  const InstanceShape shape{c.vertices, c.edges, c.scenarios, c.minWeight, c.maxWeight, seed};
+  Graph graph = Graph::fromText(randomInstanceText(shape), "random.txt");
+  buildAdjacencyMatrix(graph, "the tests");
+  return graph;
+}
+
+inline std::string describe(const RandomCase& c, std::uint64_t seed) {
+  return std::to_string(c.vertices) + " vertices, " + std::to_string(c.edges) + " edges, " +
+         std::to_string(c.scenarios) + " scenarios, weights " + std::to_string(c.minWeight) + ".." +
+         std::to_string(c.maxWeight) + ", seed " + std::to_string(seed);
 }
 
 }  // namespace robust_mis::testing

@@ -21,43 +21,17 @@ namespace {
 using testing::allScenarios;
 using testing::bruteForce;
 using testing::BruteForce;
+using testing::describe;
 using testing::graphFromText;
 using testing::isIndependentSet;
+using testing::RandomCase;
 using testing::robustValueOf;
-
-struct RandomCase {
-  std::int32_t vertices;
-  std::int32_t edges;
-  std::int32_t scenarios;
-  std::int32_t minWeight;
-  std::int32_t maxWeight;
-};
-
-// Densities from empty to complete, one to five scenarios, weights of both
-// signs; each shape is drawn with a few seeds.
-const RandomCase kRandomCases[] = {
-    {12, 0, 2, -5, 20},    {14, 0, 1, 1, 9},     {10, 45, 3, -10, 30},  {8, 28, 1, 1, 5},
-    {18, 30, 1, -3, 20},   {18, 60, 2, -10, 40}, {20, 40, 3, 1, 100},   {20, 100, 5, -20, 50},
-    {22, 60, 4, -5, 15},   {24, 90, 3, 0, 3},    {24, 150, 5, -50, 60}, {24, 250, 2, 1, 100},
-    {16, 110, 5, -30, 30}, {21, 20, 4, -2, 10},
-};
 
 // The bit-set search, for the tests of its own stops and bounds.
 ExactOptions bitSet() {
   ExactOptions options;
   options.engine = ExactEngine::kBitSet;
   return options;
-}
-
-Graph randomGraph(const RandomCase& c, std::uint64_t seed) {
-  const InstanceShape shape{c.vertices, c.edges, c.scenarios, c.minWeight, c.maxWeight, seed};
-  return graphFromText(randomInstanceText(shape));
-}
-
-std::string describe(const RandomCase& c, std::uint64_t seed) {
-  return std::to_string(c.vertices) + " vertices, " + std::to_string(c.edges) + " edges, " +
-         std::to_string(c.scenarios) + " scenarios, weights " + std::to_string(c.minWeight) + ".." +
-         std::to_string(c.maxWeight) + ", seed " + std::to_string(seed);
 }
 
 void expectProvenOptimal(const Graph& graph, const ExactResult& result,
@@ -71,10 +45,10 @@ void expectProvenOptimal(const Graph& graph, const ExactResult& result,
 }
 
 TEST(ExactSolver, AgreesWithBruteForceOnSmallRandomGraphs) {
-  for (const RandomCase& c : kRandomCases) {
+  for (const RandomCase& c : testing::kSmallRandomCases) {
     for (std::uint64_t seed = 1; seed <= 4; ++seed) {
       SCOPED_TRACE(describe(c, seed));
-      const Graph graph = randomGraph(c, seed);
+      const Graph graph = testing::randomCaseGraph(c, seed);
       const auto scenarios = allScenarios(graph);
       const BruteForce expected = bruteForce(graph, scenarios);
       expectProvenOptimal(graph, solveExact(graph), scenarios, expected.optimum);
@@ -88,10 +62,10 @@ TEST(ExactSolver, AgreesWithBruteForceOnSmallRandomGraphs) {
 }
 
 TEST(ExactSolver, SeveralThreadsFindTheOptimumAndTheCanonicalSet) {
-  for (const RandomCase& c : kRandomCases) {
+  for (const RandomCase& c : testing::kSmallRandomCases) {
     for (std::uint64_t seed = 1; seed <= 2; ++seed) {
       SCOPED_TRACE(describe(c, seed));
-      const Graph graph = randomGraph(c, seed);
+      const Graph graph = testing::randomCaseGraph(c, seed);
       const auto scenarios = allScenarios(graph);
       const BruteForce expected = bruteForce(graph, scenarios);
       for (const std::int32_t threads : {2, 3}) {
@@ -109,9 +83,9 @@ TEST(ExactSolver, SeveralThreadsFindTheOptimumAndTheCanonicalSet) {
 }
 
 TEST(ExactSolver, OneScenarioIsAMaximumWeightIndependentSet) {
-  for (const RandomCase& c : kRandomCases) {
+  for (const RandomCase& c : testing::kSmallRandomCases) {
     SCOPED_TRACE(describe(c, 7));
-    const Graph graph = randomGraph(c, 7);
+    const Graph graph = testing::randomCaseGraph(c, 7);
     for (std::int32_t s = 0; s < graph.scenarioCount; ++s) {
       SCOPED_TRACE("scenario " + std::to_string(s));
       const BruteForce expected = bruteForce(graph, {s});
@@ -365,9 +339,9 @@ TEST(ExactSolver, AStopAtTheFirstIncumbentEndsWithItAndTheCliquePartitionBound) 
   // The flag goes up when the first incumbent is told: the solve ends before
   // its branch and bound, with that incumbent and a bound below the sum bound
   // that still covers the optimum.
-  for (const RandomCase& c : kRandomCases) {
+  for (const RandomCase& c : testing::kSmallRandomCases) {
     SCOPED_TRACE(describe(c, 3));
-    const Graph graph = randomGraph(c, 3);
+    const Graph graph = testing::randomCaseGraph(c, 3);
     const auto scenarios = allScenarios(graph);
     const std::int64_t optimum = bruteForce(graph, scenarios).optimum;
     std::atomic<bool> stop{false};
