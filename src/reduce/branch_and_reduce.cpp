@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <limits>
 #include <numeric>
+#include <optional>
 #include <utility>
 
 #include "reduce/edge_lp_bound.h"
@@ -11,6 +12,7 @@
 #include "reduce/reducible_graph.h"
 #include "reduce/reduction_rules.h"
 #include "reduce/split_clique_cover.h"
+#include "reduce/weighting_search.h"
 
 namespace robust_mis {
 
@@ -40,6 +42,9 @@ std::vector<Weighting> weightingsFor(std::size_t k) {
   return rows;
 }
 
+// Probes of the weighting search at the root.
+constexpr std::int32_t kWeightingRounds = 24;
+
 // A node's maximum flows of the edge relaxation, one per weighting (empty
 // where it was not computed), for its children to start from.
 using Flows = std::vector<std::vector<EdgeLpBound::ArcFlow>>;
@@ -65,7 +70,8 @@ class Search {
         k_(options.scenarios.size()),
         rows_(weightingsFor(k_)),
         y_(static_cast<std::size_t>(graph_.size())),
-        component_(static_cast<std::size_t>(graph_.size()), -1) {
+        component_(static_cast<std::size_t>(graph_.size()), -1),
+        distance_(static_cast<std::size_t>(graph_.size()), -1) {
     // A relaxation of a large graph takes a while: it stops with the run.
     lp_.stopWhen([this] { return stopped_ || watch_.fired(nodes_); });
   }
@@ -109,7 +115,18 @@ class Search {
   std::pair<std::vector<std::int32_t>, std::int64_t> greedy(
       const std::vector<std::int32_t>& vertices, const std::vector<std::int64_t>& base);
   std::vector<std::vector<std::int32_t>> components(const std::vector<std::int32_t>& vertices);
-  std::int32_t branchVertex(const std::vector<std::int32_t>& vertices) const;
+  // With several scenarios: the multipliers whose edge relaxation bounds the
+  // kernel best (searchWeighting), tried first at every node from then on.
+  void tuneWeighting(const std::vector<std::int32_t>& kernel, std::int64_t target);
+  std::int32_t branchVertex(const std::vector<std::int32_t>& vertices);
+  // A vertex of a thin middle layer of a breadth-first search across the
+  // connected `vertices` (from a far end, so the layers cut across the
+  // graph), whose layer parts the graph in two once decided; -1 when no
+  // layer is thin enough.
+  std::int32_t separatingVertex(const std::vector<std::int32_t>& vertices);
+  // Layers from `start` over the present vertices (distance_ holds each
+  // one's, reset by the caller); the vertices in order of distance.
+  const std::vector<std::int32_t>& layers(std::int32_t start);
   bool poll() {
     if (stopped_) return true;
     // Every node: a node costs a bound, far more than a look at the clock.
@@ -136,6 +153,8 @@ class Search {
   std::vector<Weighting> rows_;
   std::vector<std::int64_t> y_;
   std::vector<std::int32_t> component_;
+  std::vector<std::int32_t> distance_;
+  std::vector<std::int32_t> reached_;
   std::vector<std::int32_t> ones_;
   std::vector<std::int32_t> zeros_;
   std::uint64_t nodes_ = 0;
@@ -251,7 +270,91 @@ std::vector<std::vector<std::int32_t>> Search::components(
   return parts;
 }
 
-std::int32_t Search::branchVertex(const std::vector<std::int32_t>& vertices) const {
+void Search::tuneWeighting(const std::vector<std::int32_t>& kernel, std::int64_t target) {
+  std::vector<EdgeLpBound::ArcFlow> flow;
+  std::vector<EdgeLpBound::ArcFlow> next;
+  const auto probe = [&](const std::vector<std::int64_t>& multipliers)
+      -> std::optional<std::vector<std::int64_t>> {
+    const Weighting row{multipliers, 1};
+    for (const std::int32_t v : kernel) {
+      y_[static_cast<std::size_t>(v)] = weigh(row, graph_.weightsOf(v));
+    }
+    lp_.twiceBound(graph_, kernel, y_, flow.empty() ? nullptr : &flow, &next);
+    flow.swap(next);
+    std::vector<std::int64_t> twiceSums(k_);
+    for (std::size_t s = 0; s < k_; ++s) twiceSums[s] = 2 * graph_.offset()[s];
+    const bool whole = lp_.forEachTwiceValue([&](std::int32_t v, std::int32_t twiceX) {
+      const std::int64_t* w = graph_.weightsOf(v);
+      for (std::size_t s = 0; s < k_; ++s) twiceSums[s] += twiceX * w[s];
+    });
+    if (!whole) return std::nullopt;
+    return twiceSums;
+  };
+  const WeightingSearchResult found = searchWeighting(k_, target, kWeightingRounds, probe);
+  if (found.multipliers.empty()) return;
+  const std::int64_t divisor =
+      std::accumulate(found.multipliers.begin(), found.multipliers.end(), std::int64_t{0});
+  rows_.insert(rows_.begin(), Weighting{found.multipliers, divisor});
+}
+
+const std::vector<std::int32_t>& Search::layers(std::int32_t start) {
+  reached_.assign(1, start);
+  distance_[static_cast<std::size_t>(start)] = 0;
+  for (std::size_t i = 0; i < reached_.size(); ++i) {
+    const std::int32_t v = reached_[i];
+    const std::int32_t next = distance_[static_cast<std::size_t>(v)] + 1;
+    for (const std::int32_t u : graph_.listOf(v)) {
+      if (!graph_.present(u) || distance_[static_cast<std::size_t>(u)] >= 0) continue;
+      distance_[static_cast<std::size_t>(u)] = next;
+      reached_.push_back(u);
+    }
+  }
+  return reached_;
+}
+
+std::int32_t Search::separatingVertex(const std::vector<std::int32_t>& vertices) {
+  // Two sweeps: the last vertex reached from any start is far from most.
+  const std::int32_t far = layers(vertices.front()).back();
+  for (const std::int32_t v : reached_) distance_[static_cast<std::size_t>(v)] = -1;
+  const std::vector<std::int32_t>& order = layers(far);
+  // The thinnest layer with at least a quarter of the vertices on each side.
+  const std::size_t n = order.size();
+  std::size_t bestBegin = 0;
+  std::size_t bestSize = n;
+  for (std::size_t begin = 0; begin < n;) {
+    std::size_t end = begin;
+    const std::int32_t level = distance_[static_cast<std::size_t>(order[begin])];
+    while (end < n && distance_[static_cast<std::size_t>(order[end])] == level) ++end;
+    if (4 * begin >= n && 4 * (n - end) >= n && end - begin < bestSize) {
+      bestBegin = begin;
+      bestSize = end - begin;
+    }
+    begin = end;
+  }
+  std::int32_t best = -1;
+  // Thin: a layer of more than a tenth of the vertices splits nothing soon.
+  if (10 * bestSize <= n) {
+    std::pair<std::int32_t, std::int64_t> bestKey{-1, 0};
+    for (std::size_t i = bestBegin; i < bestBegin + bestSize; ++i) {
+      const std::int32_t v = order[i];
+      const std::int64_t* w = graph_.weightsOf(v);
+      const std::pair<std::int32_t, std::int64_t> key{graph_.degreeOf(v),
+                                                      std::accumulate(w, w + k_, std::int64_t{0})};
+      if (key > bestKey) {
+        best = v;
+        bestKey = key;
+      }
+    }
+  }
+  for (const std::int32_t v : order) distance_[static_cast<std::size_t>(v)] = -1;
+  return best;
+}
+
+std::int32_t Search::branchVertex(const std::vector<std::int32_t>& vertices) {
+  if (vertices.size() >= options_.separateFrom) {
+    const std::int32_t v = separatingVertex(vertices);
+    if (v >= 0) return v;
+  }
   std::int32_t best = -1;
   std::pair<std::int32_t, std::int64_t> bestKey{-1, 0};
   for (const std::int32_t v : vertices) {
@@ -518,6 +621,7 @@ ReduceResult Search::run(const Graph& graph) {
       bestValue = value;
       bestSet = graph_.expand(set, 0);
     }
+    if (k_ > 1) tuneWeighting(kernel, bestValue);
     result.kernelBound = std::min(result.rootBound, upperBound(kernel, zero));
     if (options_.onBound) options_.onBound(result.kernelBound);
     if (options_.onBetterSet) options_.onBetterSet(bestValue, 0);

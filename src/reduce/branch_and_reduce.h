@@ -1,5 +1,6 @@
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <vector>
@@ -23,6 +24,9 @@ struct ReduceOptions {
   // vertex, at most kMostLocalSearchRounds).
   std::uint64_t localSearchSeed = 1;
   std::int64_t localSearchRounds = -1;
+  // Nodes of at least this many vertices branch on a vertex that splits the
+  // graph, where one is found (see step 3).
+  std::size_t separateFrom = 64;
   // Told the value and the nodes so far each time the whole graph's best
   // set improves while the search runs (not the parts of a graph that fell
   // apart, with one scenario: their sum is known at the end).
@@ -73,11 +77,17 @@ struct ReduceResult {
 //      the weighting's sum is at least its robust value, so the split clique
 //      cover bound of the present vertices under it, plus the offset under
 //      it, divided and rounded down, bounds the node; the smallest counts.
-//      With one scenario a node whose graph falls apart solves each
-//      connected component on its own (from a greedy set of it, smallest
-//      first) and adds the results. Otherwise it branches on the vertex of
-//      largest degree (ties: larger weight sum, then lower number): taken
-//      first, then removed.
+//      With two or more scenarios a weighting of them all, found at the
+//      root by searchWeighting on the edge relaxation of the kernel, is
+//      tried first. With one scenario a node whose graph falls apart solves
+//      each connected component on its own (from a greedy set of it,
+//      smallest first) and adds the results. Otherwise it branches, taking
+//      the vertex first, then removing it, on:
+//        - from separateFrom vertices on, a vertex of a thin layer of a
+//          breadth-first search across the graph (the largest degree in it):
+//          once the layer is decided the graph falls apart;
+//        - else the vertex of largest degree (ties: larger weight sum, then
+//          lower number).
 //   4. At every node the stop is polled; once it fires the search
 //      unwinds, each node keeping its bound for the part it left open, so
 //      the result's bound is valid.

@@ -61,6 +61,20 @@ class EdgeLpBound {
   // not reachable: x(v) = ([left v reachable] + [right v not reachable]) / 2.
   void integralPart(std::vector<std::int32_t>& ones, std::vector<std::int32_t>& zeros) const;
 
+  // The same optimum whole: each(v, twiceX) for every vertex v of positive
+  // weight, twiceX = 2 x(v) in {0, 1, 2}. Returns false, calling nothing,
+  // when the last flow was stopped short of a maximum.
+  template <typename Each>
+  bool forEachTwiceValue(Each each) const {
+    if (!maximum_) return false;
+    for (std::size_t i = 0; i < order_.size(); ++i) {
+      const bool left = level_[2 + 2 * i] >= 0;
+      const bool right = level_[3 + 2 * i] >= 0;
+      each(order_[i], static_cast<std::int32_t>(left) + static_cast<std::int32_t>(!right));
+    }
+    return true;
+  }
+
  private:
   bool levelGraph();
   // Sets up the part of `start` that is still feasible; returns its value.

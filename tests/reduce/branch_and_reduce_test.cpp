@@ -26,14 +26,18 @@ using testing::RandomCase;
 using testing::robustValueOf;
 
 // The shared shapes, and sparser ones where the reductions have most to do.
+const std::size_t kDefaultSeparateFrom = ReduceOptions{}.separateFrom;
+
 const RandomCase kSparseRandomCases[] = {
     {24, 24, 1, 1, 30},  {24, 30, 3, 0, 2}, {24, 36, 2, 1, 10},
     {23, 28, 1, -4, 12}, {24, 40, 5, 1, 5}, {20, 22, 3, -1, 3},
 };
 
-ReduceResult solve(const Graph& graph, std::vector<std::int32_t> scenarios, RunLimits limits = {}) {
+ReduceResult solve(const Graph& graph, std::vector<std::int32_t> scenarios, RunLimits limits = {},
+                   std::size_t separateFrom = kDefaultSeparateFrom) {
   ReduceOptions options;
   options.scenarios = std::move(scenarios);
+  options.separateFrom = separateFrom;
   RunStop watch(limits);
   return solveByReduction(graph, options, watch);
 }
@@ -48,15 +52,20 @@ TEST(BranchAndReduce, AgreesWithBruteForceOnSmallRandomGraphs) {
       const Graph graph = testing::randomCaseGraph(c, seed);
       const auto scenarios = allScenarios(graph);
       const std::int64_t optimum = bruteForce(graph, scenarios).optimum;
-      const ReduceResult result = solve(graph, scenarios);
-      EXPECT_TRUE(result.complete);
-      EXPECT_EQ(result.value, optimum);
-      EXPECT_EQ(result.bound, optimum);
-      EXPECT_TRUE(isIndependentSet(graph, result.vertices));
-      EXPECT_TRUE(std::is_sorted(result.vertices.begin(), result.vertices.end()));
-      EXPECT_EQ(robustValueOf(graph, result.vertices, scenarios), result.value);
-      EXPECT_GE(result.kernelBound, optimum);
-      EXPECT_GE(result.rootBound, result.kernelBound);
+      // Also with the branching on splitting vertices from 4 vertices on,
+      // so these small graphs take that path too.
+      for (const std::size_t separateFrom : {kDefaultSeparateFrom, std::size_t{4}}) {
+        SCOPED_TRACE("separating from " + std::to_string(separateFrom) + " vertices");
+        const ReduceResult result = solve(graph, scenarios, {}, separateFrom);
+        EXPECT_TRUE(result.complete);
+        EXPECT_EQ(result.value, optimum);
+        EXPECT_EQ(result.bound, optimum);
+        EXPECT_TRUE(isIndependentSet(graph, result.vertices));
+        EXPECT_TRUE(std::is_sorted(result.vertices.begin(), result.vertices.end()));
+        EXPECT_EQ(robustValueOf(graph, result.vertices, scenarios), result.value);
+        EXPECT_GE(result.kernelBound, optimum);
+        EXPECT_GE(result.rootBound, result.kernelBound);
+      }
     }
   }
 }

@@ -1,0 +1,50 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <vector>
+
+namespace robust_mis {
+
+// Multipliers of the scenarios for bounding a maximin.
+//
+// For any set S and non-negative multipliers m, not all 0,
+//   min_s w_s(S) <= sum_s m_s w_s(S) / sum_s m_s,
+// so a bound B(m) on the heaviest set under the combined weights, divided by
+// sum m, bounds every robust value. When B(m) is the optimum of a relaxation
+// over a fixed polytope P (max over x in P of sum_s m_s w_s(x)), it is convex
+// in m, and the scenario sums of an optimal x are a subgradient. The smallest
+// B(m) / sum m is then the relaxation's own maximin optimum (by duality), which
+// can lie well below the bound under any single scenario or under their plain
+// sum: the scenarios that an optimal x favours get less weight, the others
+// more, until no combination pays.
+//
+// `probe(m)` computes the relaxation under integer multipliers m and returns
+// twice the scenario sums of an optimal point (k values; the bound is then
+// sum_s m_s sums_s / 2), or nothing when it was stopped. The search is a
+// projected subgradient descent on the simplex with Polyak steps towards
+// `target` (a value some set is known to reach, so below the smallest bound),
+// starting from the plain sum; each round costs one probe. Multipliers are
+// integers of sum kWeightingScale, so each bound it returns is exact.
+inline constexpr std::int64_t kWeightingScale = std::int64_t{1} << 16;
+
+struct WeightingSearchResult {
+  // The multipliers of the smallest bound seen (empty when no probe ended).
+  std::vector<std::int64_t> multipliers;
+  // floor(sum_s m_s sums_s / (2 sum_s m_s)) for them.
+  std::int64_t bound = 0;
+  // Probes made.
+  std::int32_t rounds = 0;
+};
+
+using WeightingProbe =
+    std::function<std::optional<std::vector<std::int64_t>>(const std::vector<std::int64_t>&)>;
+
+// At most `rounds` probes, fewer when the bound reaches `target` or stops
+// improving; deterministic in the probe's answers.
+WeightingSearchResult searchWeighting(std::size_t scenarioCount, std::int64_t target,
+                                      std::int32_t rounds, const WeightingProbe& probe);
+
+}  // namespace robust_mis
