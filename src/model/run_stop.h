@@ -88,6 +88,13 @@ class RunStop {
   // kRunning while it has not fired.
   RunStatus status() const { return status_; }
   bool timeLimited() const { return limited_; }
+  // Seconds left before its own time limit (0 once past it), or
+  // kLongestTimeLimitSeconds when it has none.
+  double secondsLeft() const {
+    if (!limited_) return kLongestTimeLimitSeconds;
+    const double left = deadline_ - clock_->seconds();
+    return left > 0 ? left : 0;
+  }
   // Seconds since the clock's start (a slice: since it was made).
   double seconds() const { return clock_->seconds() - start_; }
   const RunClock& clock() const { return *clock_; }

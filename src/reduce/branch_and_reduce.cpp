@@ -44,6 +44,9 @@ std::vector<Weighting> weightingsFor(std::size_t k) {
 
 // Probes of the weighting search at the root.
 constexpr std::int32_t kWeightingRounds = 24;
+// The weighted solves at the root: how many, and the nodes of each.
+constexpr std::int32_t kWeightedSolves = 8;
+constexpr std::uint64_t kWeightedSolveNodes = 20000;
 
 // A node's maximum flows of the edge relaxation, one per weighting (empty
 // where it was not computed), for its children to start from.
@@ -62,7 +65,11 @@ struct Waiting {
 class Search {
  public:
   Search(const Graph& graph, const ReduceOptions& options, RunStop& watch)
-      : graph_(graph, options.scenarios),
+      : Search(ReducibleGraph(graph, options.scenarios), options, watch) {}
+  // A search of a graph of its own; `options.scenarios` only gives the
+  // scenario count.
+  Search(ReducibleGraph graph, const ReduceOptions& options, RunStop& watch)
+      : graph_(std::move(graph)),
         reducer_(graph_),
         cover_(graph_.size()),
         watch_(watch),
@@ -76,7 +83,14 @@ class Search {
     lp_.stopWhen([this] { return stopped_ || watch_.fired(nodes_); });
   }
 
-  ReduceResult run(const Graph& graph);
+  // `original`: the graph of the start lists, or null for none.
+  ReduceResult run(const Graph* original);
+  // Node numbers from `first` on; at most `budget` nodes (0: no budget) of
+  // its own, after which it unwinds as when stopped.
+  void countNodes(std::uint64_t first, std::uint64_t budget) {
+    nodes_ = first;
+    nodeEnd_ = budget == 0 ? 0 : first + budget;
+  }
 
  private:
   struct Outcome {
@@ -117,7 +131,19 @@ class Search {
   std::vector<std::vector<std::int32_t>> components(const std::vector<std::int32_t>& vertices);
   // With several scenarios: the multipliers whose edge relaxation bounds the
   // kernel best (searchWeighting), tried first at every node from then on.
-  void tuneWeighting(const std::vector<std::int32_t>& kernel, std::int64_t target);
+  // Returns the multipliers found, or nothing.
+  std::vector<std::int64_t> tuneWeighting(const std::vector<std::int32_t>& kernel,
+                                          std::int64_t target);
+  // With several scenarios: the kernel solved under single weightings by a
+  // search of its own (each a maximum-weight independent set problem, which
+  // splits into components and so goes far faster than the maximin), the
+  // weightings chosen by searchWeighting from `start` with the sets' scenario
+  // sums as subgradients. The smallest bound over them bounds the maximin
+  // (weightedBound_); their sets are candidates (weightedSet_). At most
+  // kWeightedSolves solves of kWeightedSolveNodes nodes each, within a third
+  // of the time left.
+  void weightedSolves(const std::vector<std::int32_t>& kernel, std::int64_t target,
+                      const std::vector<std::int64_t>& start);
   std::int32_t branchVertex(const std::vector<std::int32_t>& vertices);
   // A vertex of a thin middle layer of a breadth-first search across the
   // connected `vertices` (from a far end, so the layers cut across the
@@ -131,7 +157,7 @@ class Search {
     if (stopped_) return true;
     // Every node: a node costs a bound, far more than a look at the clock.
     ++nodes_;
-    if (watch_.fired(nodes_)) stopped_ = true;
+    if ((nodeEnd_ != 0 && nodes_ >= nodeEnd_) || watch_.fired(nodes_)) stopped_ = true;
     return stopped_;
   }
   // `flows`: the parent's relaxation flows to start from, or null.
@@ -158,6 +184,12 @@ class Search {
   std::vector<std::int32_t> ones_;
   std::vector<std::int32_t> zeros_;
   std::uint64_t nodes_ = 0;
+  std::uint64_t nodeEnd_ = 0;
+  // With several scenarios, the smallest bound of the weighted solves
+  // (weightedSolves), and the best set they found, as a kernel set.
+  std::int64_t weightedBound_ = std::numeric_limits<std::int64_t>::max();
+  std::int64_t weightedValue_ = std::numeric_limits<std::int64_t>::min();
+  std::vector<std::int32_t> weightedSet_;
   std::uint64_t bestNode_ = 0;
   double bestSeconds_ = 0;
   bool stopped_ = false;
@@ -270,16 +302,18 @@ std::vector<std::vector<std::int32_t>> Search::components(
   return parts;
 }
 
-void Search::tuneWeighting(const std::vector<std::int32_t>& kernel, std::int64_t target) {
+std::vector<std::int64_t> Search::tuneWeighting(const std::vector<std::int32_t>& kernel,
+                                                std::int64_t target) {
   std::vector<EdgeLpBound::ArcFlow> flow;
   std::vector<EdgeLpBound::ArcFlow> next;
-  const auto probe = [&](const std::vector<std::int64_t>& multipliers)
-      -> std::optional<std::vector<std::int64_t>> {
+  const auto probe =
+      [&](const std::vector<std::int64_t>& multipliers) -> std::optional<WeightingProbe> {
     const Weighting row{multipliers, 1};
     for (const std::int32_t v : kernel) {
       y_[static_cast<std::size_t>(v)] = weigh(row, graph_.weightsOf(v));
     }
-    lp_.twiceBound(graph_, kernel, y_, flow.empty() ? nullptr : &flow, &next);
+    const std::int64_t twiceRelaxed =
+        lp_.twiceBound(graph_, kernel, y_, flow.empty() ? nullptr : &flow, &next);
     flow.swap(next);
     std::vector<std::int64_t> twiceSums(k_);
     for (std::size_t s = 0; s < k_; ++s) twiceSums[s] = 2 * graph_.offset()[s];
@@ -288,13 +322,56 @@ void Search::tuneWeighting(const std::vector<std::int32_t>& kernel, std::int64_t
       for (std::size_t s = 0; s < k_; ++s) twiceSums[s] += twiceX * w[s];
     });
     if (!whole) return std::nullopt;
-    return twiceSums;
+    return WeightingProbe{2 * weigh(row, graph_.offset().data()) + twiceRelaxed,
+                          std::move(twiceSums)};
   };
   const WeightingSearchResult found = searchWeighting(k_, target, kWeightingRounds, probe);
-  if (found.multipliers.empty()) return;
+  if (found.multipliers.empty()) return {};
   const std::int64_t divisor =
       std::accumulate(found.multipliers.begin(), found.multipliers.end(), std::int64_t{0});
   rows_.insert(rows_.begin(), Weighting{found.multipliers, divisor});
+  return found.multipliers;
+}
+
+void Search::weightedSolves(const std::vector<std::int32_t>& kernel, std::int64_t target,
+                            const std::vector<std::int64_t>& start) {
+  RunStop slice(watch_, watch_.timeLimited() ? watch_.secondsLeft() / 3 : 0);
+  ReduceOptions single;
+  single.scenarios = {0};
+  single.localSearchSeed = options_.localSearchSeed;
+  single.localSearchRounds = options_.localSearchRounds;
+  single.separateFrom = options_.separateFrom;
+  const auto probe =
+      [&](const std::vector<std::int64_t>& multipliers) -> std::optional<WeightingProbe> {
+    if (slice.fired(nodes_)) return std::nullopt;
+    const Weighting row{multipliers, 1};
+    for (const std::int32_t v : kernel) {
+      y_[static_cast<std::size_t>(v)] = weigh(row, graph_.weightsOf(v));
+    }
+    Search weighted(ReducibleGraph(graph_, kernel, y_), single, slice);
+    weighted.countNodes(nodes_, kWeightedSolveNodes);
+    const ReduceResult solved = weighted.run(nullptr);
+    nodes_ = solved.nodes;
+    std::vector<std::int32_t> set;
+    std::vector<std::int64_t> sums = graph_.offset();
+    for (const std::int32_t i : solved.vertices) {
+      const std::int32_t v = kernel[static_cast<std::size_t>(i)];
+      set.push_back(v);
+      for (std::size_t s = 0; s < k_; ++s) sums[s] += graph_.weightsOf(v)[s];
+    }
+    const std::int64_t value = *std::min_element(sums.begin(), sums.end());
+    if (value > weightedValue_) {
+      weightedValue_ = value;
+      weightedSet_ = std::move(set);
+    }
+    const std::int64_t twiceBound = 2 * (weigh(row, graph_.offset().data()) + solved.bound);
+    const std::int64_t divisor =
+        std::accumulate(multipliers.begin(), multipliers.end(), std::int64_t{0});
+    weightedBound_ = std::min(weightedBound_, floorDiv(twiceBound, 2 * divisor));
+    for (std::int64_t& sum : sums) sum *= 2;
+    return WeightingProbe{twiceBound, std::move(sums)};
+  };
+  searchWeighting(k_, target, kWeightedSolves, probe, start);
 }
 
 const std::vector<std::int32_t>& Search::layers(std::int32_t start) {
@@ -555,7 +632,7 @@ Search::Outcome Search::splitSearch(std::vector<std::vector<std::int32_t>> parts
   return out;
 }
 
-ReduceResult Search::run(const Graph& graph) {
+ReduceResult Search::run(const Graph* original) {
   ReduceResult result;
   const std::vector<std::int64_t> zero(k_, 0);
   std::vector<std::int32_t> all(static_cast<std::size_t>(graph_.size()));
@@ -578,12 +655,13 @@ ReduceResult Search::run(const Graph& graph) {
   // The first incumbent: the start lists and the empty set.
   std::int64_t bestValue = 0;
   std::vector<std::int32_t> bestSet;
-  for (const VertexList& list : options_.startLists) {
+  const Population noLists;
+  for (const VertexList& list : original != nullptr ? options_.startLists : noLists) {
     std::int64_t value = list.empty() ? 0 : std::numeric_limits<std::int64_t>::max();
     for (const std::int32_t s : options_.scenarios) {
       std::int64_t sum = 0;
       for (const std::int32_t v : list) {
-        sum += graph.scenarioWeights[static_cast<std::size_t>(s)][static_cast<std::size_t>(v)];
+        sum += original->scenarioWeights[static_cast<std::size_t>(s)][static_cast<std::size_t>(v)];
       }
       value = std::min(value, sum);
     }
@@ -621,13 +699,21 @@ ReduceResult Search::run(const Graph& graph) {
       bestValue = value;
       bestSet = graph_.expand(set, 0);
     }
-    if (k_ > 1) tuneWeighting(kernel, bestValue);
-    result.kernelBound = std::min(result.rootBound, upperBound(kernel, zero));
+    if (k_ > 1) {
+      weightedSolves(kernel, bestValue, tuneWeighting(kernel, bestValue));
+      if (weightedValue_ > bestValue) {
+        bestValue = weightedValue_;
+        bestSet = graph_.expand(weightedSet_, 0);
+      }
+    }
+    result.kernelBound = std::min({result.rootBound, upperBound(kernel, zero), weightedBound_});
     if (options_.onBound) options_.onBound(result.kernelBound);
     if (options_.onBetterSet) options_.onBetterSet(bestValue, 0);
 
     // 3. The search.
-    Outcome outcome = explore(kernel, zero, 0, bestValue, true);
+    // The weighted solves may have settled it.
+    Outcome outcome;
+    if (result.kernelBound > bestValue) outcome = explore(kernel, zero, 0, bestValue, true);
     if (outcome.found) {
       bestValue = outcome.value;
       bestSet = std::move(outcome.set);
@@ -652,7 +738,7 @@ ReduceResult Search::run(const Graph& graph) {
 
 ReduceResult solveByReduction(const Graph& graph, const ReduceOptions& options, RunStop& watch) {
   Search search(graph, options, watch);
-  return search.run(graph);
+  return search.run(&graph);
 }
 
 }  // namespace robust_mis

@@ -25,6 +25,31 @@ ReducibleGraph::ReducibleGraph(const Graph& graph, const std::vector<std::int32_
   }
 }
 
+ReducibleGraph::ReducibleGraph(const ReducibleGraph& from,
+                               const std::vector<std::int32_t>& vertices,
+                               const std::vector<std::int64_t>& y)
+    : scenarioCount_(1),
+      adjacency_(vertices.size()),
+      present_(vertices.size(), 1),
+      degree_(vertices.size()),
+      weights_(vertices.size()),
+      offset_(1, 0),
+      member_(vertices.size(), 0) {
+  std::vector<std::int32_t> index(from.present_.size(), -1);
+  for (std::size_t i = 0; i < vertices.size(); ++i) {
+    index[static_cast<std::size_t>(vertices[i])] = static_cast<std::int32_t>(i);
+  }
+  for (std::size_t i = 0; i < vertices.size(); ++i) {
+    const std::int32_t v = vertices[i];
+    for (const std::int32_t u : from.listOf(v)) {
+      const std::int32_t j = index[static_cast<std::size_t>(u)];
+      if (from.present(u) && j >= 0) adjacency_[i].push_back(j);
+    }
+    degree_[i] = static_cast<std::int32_t>(adjacency_[i].size());
+    weights_[i] = y[static_cast<std::size_t>(v)];
+  }
+}
+
 void ReducibleGraph::remove(std::int32_t v) {
   assert(present(v));
   present_[static_cast<std::size_t>(v)] = 0;

@@ -28,6 +28,12 @@ class ReducibleGraph {
   // The graph's vertices and edges with the weights of the chosen scenarios
   // (each in 0..graph.scenarioCount-1). Costs O(n k + m).
   ReducibleGraph(const Graph& graph, const std::vector<std::int32_t>& scenarios);
+  // The present `vertices` of `from` (no repeats) as a graph of one
+  // scenario: vertex i stands for vertices[i], weighs y[vertices[i]] and
+  // keeps its edges to the others; no offset, no records. Costs O(n + the
+  // vertices' list lengths).
+  ReducibleGraph(const ReducibleGraph& from, const std::vector<std::int32_t>& vertices,
+                 const std::vector<std::int64_t>& y);
 
   // How a set of the graph after a record maps to one before it.
   struct Record {

@@ -48,11 +48,18 @@ std::vector<std::int64_t> toMultipliers(const std::vector<double>& point) {
 }  // namespace
 
 WeightingSearchResult searchWeighting(std::size_t scenarioCount, std::int64_t target,
-                                      std::int32_t rounds, const WeightingProbe& probe) {
+                                      std::int32_t rounds, const ProbeWeighting& probe,
+                                      const std::vector<std::int64_t>& start) {
   WeightingSearchResult result;
   if (scenarioCount == 0) return result;
   const auto k = static_cast<double>(scenarioCount);
   std::vector<double> point(scenarioCount, 1.0 / k);
+  const std::int64_t startSum = std::accumulate(start.begin(), start.end(), std::int64_t{0});
+  if (start.size() == scenarioCount && startSum > 0) {
+    for (std::size_t s = 0; s < scenarioCount; ++s) {
+      point[s] = static_cast<double>(start[s]) / static_cast<double>(startSum);
+    }
+  }
   // The step's factor: the target lies below the smallest bound, so a full
   // Polyak step overshoots; it is halved whenever a few rounds bring nothing.
   double factor = 1.0;
@@ -61,15 +68,12 @@ WeightingSearchResult searchWeighting(std::size_t scenarioCount, std::int64_t ta
   constexpr double kSmallestFactor = 1.0 / 64;
   while (result.rounds < rounds) {
     const std::vector<std::int64_t> multipliers = toMultipliers(point);
-    const std::optional<std::vector<std::int64_t>> twiceSums = probe(multipliers);
-    if (!twiceSums) break;
+    const std::optional<WeightingProbe> probed = probe(multipliers);
+    if (!probed) break;
     ++result.rounds;
     const std::int64_t divisor =
         std::accumulate(multipliers.begin(), multipliers.end(), std::int64_t{0});
-    std::int64_t twiceWeighted = 0;
-    for (std::size_t s = 0; s < scenarioCount; ++s)
-      twiceWeighted += multipliers[s] * (*twiceSums)[s];
-    const std::int64_t bound = floorDiv(twiceWeighted, 2 * divisor);
+    const std::int64_t bound = floorDiv(probed->twiceBound, 2 * divisor);
     if (result.multipliers.empty() || bound < result.bound) {
       result.multipliers = multipliers;
       result.bound = bound;
@@ -84,7 +88,7 @@ WeightingSearchResult searchWeighting(std::size_t scenarioCount, std::int64_t ta
     std::vector<double> gradient(scenarioCount);
     double mean = 0;
     for (std::size_t s = 0; s < scenarioCount; ++s) {
-      gradient[s] = static_cast<double>((*twiceSums)[s]) / 2;
+      gradient[s] = static_cast<double>(probed->twiceSums[s]) / 2;
       mean += gradient[s] / k;
     }
     double norm = 0;
@@ -92,10 +96,9 @@ WeightingSearchResult searchWeighting(std::size_t scenarioCount, std::int64_t ta
       g -= mean;
       norm += g * g;
     }
-    // Every scenario sums alike at an optimum of the relaxation: no
-    // weighting does better.
+    // Every scenario sums alike at the point found: no weighting does better.
     if (norm == 0) break;
-    const double value = static_cast<double>(twiceWeighted) / static_cast<double>(2 * divisor);
+    const double value = static_cast<double>(probed->twiceBound) / static_cast<double>(2 * divisor);
     const double step = factor * std::max(value - static_cast<double>(target), 1.0) / norm;
     for (std::size_t s = 0; s < scenarioCount; ++s) {
       point[s] =

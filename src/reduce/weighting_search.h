@@ -21,30 +21,37 @@ namespace robust_mis {
 // sum: the scenarios that an optimal x favours get less weight, the others
 // more, until no combination pays.
 //
-// `probe(m)` computes the relaxation under integer multipliers m and returns
-// twice the scenario sums of an optimal point (k values; the bound is then
-// sum_s m_s sums_s / 2), or nothing when it was stopped. The search is a
-// projected subgradient descent on the simplex with Polyak steps towards
-// `target` (a value some set is known to reach, so below the smallest bound),
-// starting from the plain sum; each round costs one probe. Multipliers are
-// integers of sum kWeightingScale, so each bound it returns is exact.
+// `probe(m)` bounds the heaviest set under integer multipliers m and returns
+// twice that bound and twice the scenario sums of a point reaching it (k
+// values: of a relaxation's optimum, or of the best set when the bound is
+// exact), or nothing when it was stopped. The search is a projected
+// subgradient descent on the simplex with Polyak steps towards `target` (a
+// value some set is known to reach, so below the smallest bound), starting
+// from `start` (multipliers; empty: the plain sum); each round costs one
+// probe. Multipliers are integers of sum about kWeightingScale.
 inline constexpr std::int64_t kWeightingScale = std::int64_t{1} << 16;
+
+struct WeightingProbe {
+  std::int64_t twiceBound = 0;
+  std::vector<std::int64_t> twiceSums;
+};
 
 struct WeightingSearchResult {
   // The multipliers of the smallest bound seen (empty when no probe ended).
   std::vector<std::int64_t> multipliers;
-  // floor(sum_s m_s sums_s / (2 sum_s m_s)) for them.
+  // floor(twiceBound / (2 sum_s m_s)) for them.
   std::int64_t bound = 0;
   // Probes made.
   std::int32_t rounds = 0;
 };
 
-using WeightingProbe =
-    std::function<std::optional<std::vector<std::int64_t>>(const std::vector<std::int64_t>&)>;
+using ProbeWeighting =
+    std::function<std::optional<WeightingProbe>(const std::vector<std::int64_t>& multipliers)>;
 
 // At most `rounds` probes, fewer when the bound reaches `target` or stops
 // improving; deterministic in the probe's answers.
 WeightingSearchResult searchWeighting(std::size_t scenarioCount, std::int64_t target,
-                                      std::int32_t rounds, const WeightingProbe& probe);
+                                      std::int32_t rounds, const ProbeWeighting& probe,
+                                      const std::vector<std::int64_t>& start = {});
 
 }  // namespace robust_mis

@@ -18,8 +18,8 @@ using Point = std::vector<std::int64_t>;
 
 // A relaxation whose polytope is the hull of `points` (scenario sums): under
 // multipliers m its optimum is the point of largest m . x.
-WeightingProbe probeOver(const std::vector<Point>& points, std::int32_t* calls = nullptr) {
-  return [points, calls](const Point& m) -> std::optional<Point> {
+ProbeWeighting probeOver(const std::vector<Point>& points, std::int32_t* calls = nullptr) {
+  return [points, calls](const Point& m) -> std::optional<WeightingProbe> {
     if (calls != nullptr) ++*calls;
     const Point* best = nullptr;
     std::int64_t bestValue = std::numeric_limits<std::int64_t>::min();
@@ -32,7 +32,7 @@ WeightingProbe probeOver(const std::vector<Point>& points, std::int32_t* calls =
     }
     Point twice = *best;
     for (std::int64_t& t : twice) t *= 2;
-    return twice;
+    return WeightingProbe{2 * bestValue, twice};
   };
 }
 
@@ -109,7 +109,7 @@ TEST(WeightingSearch, StopsAtTheTargetAndWhenTheProbeStops) {
   EXPECT_EQ(calls, 1);
   EXPECT_EQ(found.bound, 65);
   // A probe stopped at once: nothing found.
-  found = searchWeighting(2, 0, 40, [](const Point&) { return std::optional<Point>{}; });
+  found = searchWeighting(2, 0, 40, [](const Point&) { return std::optional<WeightingProbe>{}; });
   EXPECT_TRUE(found.multipliers.empty());
   EXPECT_EQ(found.rounds, 0);
   // One scenario: its own bound.
