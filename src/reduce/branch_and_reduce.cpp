@@ -47,6 +47,11 @@ constexpr std::int32_t kWeightingRounds = 24;
 // The weighted solves at the root: how many, and the nodes of each.
 constexpr std::int32_t kWeightedSolves = 8;
 constexpr std::uint64_t kWeightedSolveNodes = 20000;
+// Under a time limit, the shares of the time left that the tuning and then
+// the weighted solves may take: on the largest graphs a relaxation takes
+// seconds, and the search needs time of its own.
+constexpr double kTuningShare = 0.1;
+constexpr double kWeightedShare = 0.5;
 
 // A node's maximum flows of the edge relaxation, one per weighting (empty
 // where it was not computed), for its children to start from.
@@ -80,7 +85,9 @@ class Search {
         component_(static_cast<std::size_t>(graph_.size()), -1),
         distance_(static_cast<std::size_t>(graph_.size()), -1) {
     // A relaxation of a large graph takes a while: it stops with the run.
-    lp_.stopWhen([this] { return stopped_ || watch_.fired(nodes_); });
+    lp_.stopWhen([this] {
+      return stopped_ || watch_.fired(nodes_) || (slice_ != nullptr && slice_->fired(nodes_));
+    });
   }
 
   // `original`: the graph of the start lists, or null for none.
@@ -130,7 +137,8 @@ class Search {
       const std::vector<std::int32_t>& vertices, const std::vector<std::int64_t>& base);
   std::vector<std::vector<std::int32_t>> components(const std::vector<std::int32_t>& vertices);
   // With several scenarios: the multipliers whose edge relaxation bounds the
-  // kernel best (searchWeighting), tried first at every node from then on.
+  // kernel best (searchWeighting), tried first at every node from then on;
+  // within kTuningShare of the time left.
   // Returns the multipliers found, or nothing.
   std::vector<std::int64_t> tuneWeighting(const std::vector<std::int32_t>& kernel,
                                           std::int64_t target);
@@ -140,8 +148,8 @@ class Search {
   // weightings chosen by searchWeighting from `start` with the sets' scenario
   // sums as subgradients. The smallest bound over them bounds the maximin
   // (weightedBound_); their sets are candidates (weightedSet_). At most
-  // kWeightedSolves solves of kWeightedSolveNodes nodes each, within a third
-  // of the time left.
+  // kWeightedSolves solves of kWeightedSolveNodes nodes each, within
+  // kWeightedShare of the time left.
   void weightedSolves(const std::vector<std::int32_t>& kernel, std::int64_t target,
                       const std::vector<std::int64_t>& start);
   std::int32_t branchVertex(const std::vector<std::int32_t>& vertices);
@@ -185,6 +193,8 @@ class Search {
   std::vector<std::int32_t> zeros_;
   std::uint64_t nodes_ = 0;
   std::uint64_t nodeEnd_ = 0;
+  // A share of the run's time that the relaxation also stops at, or null.
+  RunStop* slice_ = nullptr;
   // With several scenarios, the smallest bound of the weighted solves
   // (weightedSolves), and the best set they found, as a kernel set.
   std::int64_t weightedBound_ = std::numeric_limits<std::int64_t>::max();
@@ -306,8 +316,11 @@ std::vector<std::int64_t> Search::tuneWeighting(const std::vector<std::int32_t>&
                                                 std::int64_t target) {
   std::vector<EdgeLpBound::ArcFlow> flow;
   std::vector<EdgeLpBound::ArcFlow> next;
+  RunStop slice(watch_, watch_.timeLimited() ? watch_.secondsLeft() * kTuningShare : 0);
+  slice_ = &slice;
   const auto probe =
       [&](const std::vector<std::int64_t>& multipliers) -> std::optional<WeightingProbe> {
+    if (slice.fired(nodes_)) return std::nullopt;
     const Weighting row{multipliers, 1};
     for (const std::int32_t v : kernel) {
       y_[static_cast<std::size_t>(v)] = weigh(row, graph_.weightsOf(v));
@@ -326,6 +339,7 @@ std::vector<std::int64_t> Search::tuneWeighting(const std::vector<std::int32_t>&
                           std::move(twiceSums)};
   };
   const WeightingSearchResult found = searchWeighting(k_, target, kWeightingRounds, probe);
+  slice_ = nullptr;
   if (found.multipliers.empty()) return {};
   const std::int64_t divisor =
       std::accumulate(found.multipliers.begin(), found.multipliers.end(), std::int64_t{0});
@@ -335,7 +349,7 @@ std::vector<std::int64_t> Search::tuneWeighting(const std::vector<std::int32_t>&
 
 void Search::weightedSolves(const std::vector<std::int32_t>& kernel, std::int64_t target,
                             const std::vector<std::int64_t>& start) {
-  RunStop slice(watch_, watch_.timeLimited() ? watch_.secondsLeft() / 3 : 0);
+  RunStop slice(watch_, watch_.timeLimited() ? watch_.secondsLeft() * kWeightedShare : 0);
   ReduceOptions single;
   single.scenarios = {0};
   single.localSearchSeed = options_.localSearchSeed;
