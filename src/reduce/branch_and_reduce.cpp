@@ -45,7 +45,7 @@ std::vector<Weighting> weightingsFor(std::size_t k) {
 // Probes of the weighting search at the root.
 constexpr std::int32_t kWeightingRounds = 24;
 // The weighted solves at the root: how many, and the nodes of each.
-constexpr std::int32_t kWeightedSolves = 8;
+constexpr std::int32_t kWeightedSolves = 16;
 constexpr std::uint64_t kWeightedSolveNodes = 20000;
 // Under a time limit, the shares of the time left that the tuning and then
 // the weighted solves may take: on the largest graphs a relaxation takes

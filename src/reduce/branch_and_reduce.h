@@ -48,8 +48,10 @@ struct ReduceResult {
   // No independent set is worth more; equals value when `complete`.
   std::int64_t bound = 0;
   // The split clique cover bound of the whole graph before any reduction,
-  // and of the kernel (the graph after the root's reductions), each the
-  // smallest over the weightings; at most the sum of positive weights.
+  // and the bound of the kernel (the graph after the root's reductions:
+  // its covers, its edge relaxation and, with several scenarios, its
+  // weighted solves), each the smallest over the weightings; at most the sum
+  // of positive weights.
   std::int64_t rootBound = 0;
   std::int64_t kernelBound = 0;
   // The search ran to its end: `value` is the optimum.
@@ -70,6 +72,15 @@ struct ReduceResult {
 //   2. First incumbent: the best of the start lists, the empty set and the
 //      best greedy set of the kernel under the weightings (weight per
 //      degree + 1, heaviest first) improved by improveOnKernel.
+//      With two or more scenarios, then: a weighting of them all whose edge
+//      relaxation bounds the kernel best (searchWeighting), and the kernel
+//      solved as a single-weight problem under weightings searched from
+//      that one (each a search like this one, which with a single weight
+//      solves the graph's parts apart; a budget of nodes each, and under a
+//      time limit shares of the time left). Each such solve's bound over
+//      the weighting's sum bounds every robust value, and its set is a
+//      candidate; when the best bound meets the incumbent the search is
+//      over.
 //   3. Depth first search. At each node the reductions run on what the last
 //      branch changed; the node is cut when its bound is no better than the
 //      incumbent. The bound: for each weighting (each scenario, and with two
@@ -77,8 +88,7 @@ struct ReduceResult {
 //      the weighting's sum is at least its robust value, so the split clique
 //      cover bound of the present vertices under it, plus the offset under
 //      it, divided and rounded down, bounds the node; the smallest counts.
-//      With two or more scenarios a weighting of them all, found at the
-//      root by searchWeighting on the edge relaxation of the kernel, is
+//      With two or more scenarios the weighting tuned on the relaxation is
 //      tried first. With one scenario a node whose graph falls apart solves
 //      each connected component on its own (from a greedy set of it,
 //      smallest first) and adds the results. Otherwise it branches, taking

@@ -22,13 +22,18 @@ namespace robust_mis {
 // more, until no combination pays.
 //
 // `probe(m)` bounds the heaviest set under integer multipliers m and returns
-// twice that bound and twice the scenario sums of a point reaching it (k
-// values: of a relaxation's optimum, or of the best set when the bound is
-// exact), or nothing when it was stopped. The search is a projected
-// subgradient descent on the simplex with Polyak steps towards `target` (a
-// value some set is known to reach, so below the smallest bound), starting
-// from `start` (multipliers; empty: the plain sum); each round costs one
-// probe. Multipliers are integers of sum about kWeightingScale.
+// twice that bound and twice the scenario sums of a point of P (a
+// relaxation's optimum, or an independent set) reaching it or coming close,
+// or nothing when it was stopped. Every point x so found gives a cut
+// B(l) >= l . w(x) for all l, so the largest of the cuts is a model of B from
+// below. The search is Kelley's cutting-plane method: it starts from `start`
+// (multipliers; empty: the plain sum) and probes next where the model is
+// smallest over the simplex (a matrix game between the multipliers and the
+// points found, solved approximately by multiplicative weights), until the
+// rounds run out, the bound reaches `target` (a value some set is known to
+// reach, so at most the smallest bound), or the model's minimum lies at
+// multipliers probed before. Multipliers are integers of sum about
+// kWeightingScale.
 inline constexpr std::int64_t kWeightingScale = std::int64_t{1} << 16;
 
 struct WeightingProbe {
