@@ -13,6 +13,7 @@
 #include "exact/clique_partition_bound.h"
 #include "exact/kept_numbering.h"
 #include "exact/parallel_branch_and_bound.h"
+#include "exact/problem_kernel.h"
 #include "exact/problem_reductions.h"
 #include "exact/robust_branch_and_bound.h"
 #include "exact/robust_local_search.h"
@@ -22,6 +23,7 @@
 #include "exact/weightings.h"
 #include "model/bit_row.h"
 #include "model/independence.h"
+#include "model/robust_value.h"
 #include "model/run_stop.h"
 #include "model/vertex_set.h"
 #include "population/seed_population.h"
@@ -38,6 +40,10 @@ constexpr double kTabuShare = 0.4;
 // improvements come seconds apart.
 constexpr std::int64_t kTabuPatience = 10000;
 constexpr double kProbeShare = 0.1;
+// The tabu search before a branch and reduce of several scenarios (tabuStart).
+constexpr std::int64_t kReduceTabuIterationsPerVertex = 200;
+constexpr std::int64_t kMostReduceTabuIterations = 1000000;
+constexpr double kReduceTabuShare = 0.1;
 constexpr double kSpectralShare = 0.25;
 // A cautious speed for the n^3 / 3 operations of a factorisation, to plan
 // whether the eigenvalue bound gets its share of a time limit (it times its
@@ -416,6 +422,39 @@ class SolveReporter {
   std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
+// With several scenarios, before the branch and reduce: a tabu search on the
+// kernel of every scenario's rules, from the best start list, for
+// kReduceTabuIterationsPerVertex iterations per vertex (at most
+// kMostReduceTabuIterations), and under a time limit within kReduceTabuShare
+// of the time left. The branch and reduce's own first sets are greedy ones
+// improved by a local search; on graphs of several scenarios the tabu search
+// finds better ones in a fraction of a second, and every node is cut against
+// them. Returns its best set in original numbers, or nothing when it was
+// stopped before it began.
+std::optional<VertexList> tabuStart(const Graph& graph, const ExactOptions& options,
+                                    RunStop& watch) {
+  RunStop share(watch, watch.timeLimited() ? kReduceTabuShare * watch.secondsLeft() : 0);
+  const std::function<bool()> stopped = [&share] { return share.fired(); };
+  const std::optional<RobustProblem> problem = makeProblemKernel(graph, stopped);
+  if (!problem || problem->vertexCount == 0) return std::nullopt;
+  const KeptNumbering numbering(graph, *problem);
+  std::vector<std::int32_t> from;
+  std::int64_t fromValue = std::numeric_limits<std::int64_t>::min();
+  for (const VertexList& list : options.startLists) {
+    const std::int64_t value = robustValue(graph, list);
+    if (value > fromValue) {
+      fromValue = value;
+      from = numbering.toKept(list);
+    }
+  }
+  TabuSearchOptions tabu;
+  tabu.iterations =
+      std::min(kMostReduceTabuIterations, kReduceTabuIterationsPerVertex * problem->vertexCount);
+  tabu.seed = options.localSearchSeed + 1;
+  tabu.shouldStop = stopped;
+  return numbering.toOriginal(robustTabuSearch(*problem, from, tabu));
+}
+
 // The solve by branch and reduce (solveByReduction), told to the observer as
 // the bit-set search tells its own.
 ExactResult solveByReducing(const Graph& graph, const ExactOptions& options,
@@ -428,6 +467,12 @@ ExactResult solveByReducing(const Graph& graph, const ExactOptions& options,
   ReduceOptions reduce;
   reduce.scenarios = chosen;
   reduce.startLists = options.startLists;
+  const bool everyScenario = static_cast<std::int32_t>(chosen.size()) == graph.scenarioCount;
+  if (everyScenario && chosen.size() > 1) {
+    if (std::optional<VertexList> found = tabuStart(graph, options, watch)) {
+      reduce.startLists.push_back(std::move(*found));
+    }
+  }
   reduce.localSearchSeed = options.localSearchSeed;
   reduce.localSearchRounds = options.localSearchRounds;
   reduce.onBetterSet = [&](std::int64_t value, std::uint64_t nodes) {

@@ -146,11 +146,13 @@ double relativeGap(std::int64_t value, std::int64_t bound);
 // (several), else kBitSet. Measured on random graphs of 500 vertices
 // (bench/exact_engines.sh): with one scenario the branch and reduce proves
 // average degree 3 and 5 where the bit-set search does not, and has the
-// weaker bound from degree 7 on; with three it has the better bound at
-// degree 3 only. Reads the counts and the scenarios chosen only.
+// weaker bound from degree 7 on; with three it proves degree 3, has the
+// better bound and an equal set at degree 5 (its weighted solves), and the
+// far weaker bound from degree 6 on. Reads the counts and the scenarios
+// chosen only.
 inline constexpr std::int32_t kMostBitSetVertices = 4096;
 inline constexpr double kReduceBelowDegree = 6;
-inline constexpr double kReduceBelowDegreeRobust = 4;
+inline constexpr double kReduceBelowDegreeRobust = 5.5;
 ExactEngine chooseExactEngine(const Graph& graph, const ExactOptions& options);
 
 // Maximises, over the independent sets S of the graph, the smallest over the

@@ -171,7 +171,8 @@ TEST(BranchAndReduce, AutoPicksItForLargeOrSparseGraphs) {
       {{500, 1250, 1, 1, 100, 1}, ExactEngine::kReduce},    // degree 5, one scenario
       {{500, 1750, 1, 1, 100, 1}, ExactEngine::kBitSet},    // degree 7
       {{500, 750, 3, 1, 100, 1}, ExactEngine::kReduce},     // degree 3, three scenarios
-      {{500, 1250, 3, 1, 100, 1}, ExactEngine::kBitSet},    // degree 5
+      {{500, 1250, 3, 1, 100, 1}, ExactEngine::kReduce},    // degree 5
+      {{500, 1500, 3, 1, 100, 1}, ExactEngine::kBitSet},    // degree 6
       {{5000, 50000, 3, 1, 100, 1}, ExactEngine::kReduce},  // beyond the bit matrix's size
   };
   for (const auto& c : cases) {
@@ -185,8 +186,9 @@ TEST(BranchAndReduce, AutoPicksItForLargeOrSparseGraphs) {
     EXPECT_EQ(chooseExactEngine(graph, engine(ExactEngine::kBitSet)), ExactEngine::kBitSet);
     EXPECT_EQ(chooseExactEngine(graph, engine(ExactEngine::kReduce)), ExactEngine::kReduce);
   }
-  // One scenario chosen out of three counts as one.
-  const Graph graph = graphFromText(randomInstanceText({500, 1250, 3, 1, 100, 1}));
+  // One scenario chosen out of three counts as one (degree 5.8).
+  const Graph graph = graphFromText(randomInstanceText({500, 1450, 3, 1, 100, 1}));
+  EXPECT_EQ(chooseExactEngine(graph, {}), ExactEngine::kBitSet);
   ExactOptions oneScenario;
   oneScenario.scenarios = {2};
   EXPECT_EQ(chooseExactEngine(graph, oneScenario), ExactEngine::kReduce);
