@@ -109,6 +109,22 @@ class Search {
     bool complete = true;
   };
 
+  // The robust value of a set of present vertices: the smallest scenario
+  // sum of the offset and its weights.
+  std::int64_t robustValueOf(const std::vector<std::int32_t>& set) const {
+    std::vector<std::int64_t> sums = graph_.offset();
+    for (const std::int32_t v : set) {
+      for (std::size_t s = 0; s < k_; ++s) sums[s] += graph_.weightsOf(v)[s];
+    }
+    return *std::min_element(sums.begin(), sums.end());
+  }
+  // The rounds of improveOnKernel on `kernel`.
+  std::int64_t localSearchRounds(const std::vector<std::int32_t>& kernel) const {
+    return options_.localSearchRounds >= 0
+               ? options_.localSearchRounds
+               : std::min(kMostLocalSearchRounds,
+                          kLocalSearchRoundsPerVertex * static_cast<std::int64_t>(kernel.size()));
+  }
   // The smallest scenario sum of the offset less `entry`.
   std::int64_t valueSince(const std::vector<std::int64_t>& entry) const {
     std::int64_t value = std::numeric_limits<std::int64_t>::max();
@@ -373,10 +389,15 @@ void Search::weightedSolves(const std::vector<std::int32_t>& kernel, std::int64_
       set.push_back(v);
       for (std::size_t s = 0; s < k_; ++s) sums[s] += graph_.weightsOf(v)[s];
     }
-    const std::int64_t value = *std::min_element(sums.begin(), sums.end());
+    // The set is near the top of its weighting but rarely balanced over the
+    // scenarios: the local search evens it.
+    std::vector<std::int32_t> evened =
+        improveOnKernel(graph_, kernel, set, options_.localSearchSeed + 1,
+                        localSearchRounds(kernel), [&slice, this] { return slice.fired(nodes_); });
+    const std::int64_t value = robustValueOf(evened);
     if (value > weightedValue_) {
       weightedValue_ = value;
-      weightedSet_ = std::move(set);
+      weightedSet_ = std::move(evened);
     }
     const std::int64_t twiceBound = 2 * (weigh(row, graph_.offset().data()) + solved.bound);
     const std::int64_t divisor =
@@ -696,19 +717,10 @@ ReduceResult Search::run(const Graph* original) {
   if (reduced && !watch_.fired(nodes_)) {
     // 2. The greedy sets of the kernel.
     auto [greedySet, greedyValue] = greedy(kernel, graph_.offset());
-    const std::int64_t rounds =
-        options_.localSearchRounds >= 0
-            ? options_.localSearchRounds
-            : std::min(kMostLocalSearchRounds,
-                       kLocalSearchRoundsPerVertex * static_cast<std::int64_t>(kernel.size()));
     const std::vector<std::int32_t> set =
-        improveOnKernel(graph_, kernel, greedySet, options_.localSearchSeed, rounds,
-                        [this] { return watch_.fired(nodes_); });
-    std::vector<std::int64_t> sums = graph_.offset();
-    for (const std::int32_t v : set) {
-      for (std::size_t s = 0; s < k_; ++s) sums[s] += graph_.weightsOf(v)[s];
-    }
-    const std::int64_t value = *std::min_element(sums.begin(), sums.end());
+        improveOnKernel(graph_, kernel, greedySet, options_.localSearchSeed,
+                        localSearchRounds(kernel), [this] { return watch_.fired(nodes_); });
+    const std::int64_t value = robustValueOf(set);
     if (value > bestValue) {
       bestValue = value;
       bestSet = graph_.expand(set, 0);
