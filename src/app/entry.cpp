@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/exact_engine_option.h"
 #include "app/exact_status_line.h"
 #include "app/file_digest.h"
 #include "app/output_file.h"
@@ -368,11 +369,7 @@ int runProgram(int argc, const char* const* argv, std::ostream& out, std::ostrea
                                           "Threads of the exact solver, 1.." +
                                               std::to_string(kMostExactThreads) + " (default 1)")
                                ->type_name("N");
-    CLI::Option* engine = addText(app, "--exact-engine", exactEngineText,
-                                  "The exact solver's search: auto (the default: by the graph's\n"
-                                  "size and density), bitset (branch and bound over clique\n"
-                                  "covers) or reduce (branch and reduce, for sparse graphs)")
-                              ->type_name("NAME");
+    CLI::Option* engine = addExactEngine(app, exactEngineText);
     CLI::Option* exportLp = addText(app, "--export-lp", exportLpFile,
                                     "Write the robust problem as a MILP in LP format to FILE\n"
                                     "and stop")
@@ -426,18 +423,7 @@ int runProgram(int argc, const char* const* argv, std::ostream& out, std::ostrea
       refuseUnusedByMethod(name != kEvolution, mode, {budget, fill});
       refuseUnusedByMethod(name == kExact, mode, {stagnation});
       refuseUnusedByMethod(name != kExact, mode, {threads, engine});
-      if (engine->count() != 0) {
-        if (exactEngineText == "auto") {
-          options.exactEngine = ExactEngine::kAuto;
-        } else if (exactEngineText == "bitset") {
-          options.exactEngine = ExactEngine::kBitSet;
-        } else if (exactEngineText == "reduce") {
-          options.exactEngine = ExactEngine::kReduce;
-        } else {
-          throw UsageError("--exact-engine: \"" + exactEngineText +
-                           "\" is not an engine (auto, bitset, reduce)");
-        }
-      }
+      if (engine->count() != 0) options.exactEngine = exactEngineNamed(exactEngineText);
       refuseUnusedByMethod(name != kTabu, mode, {tabuIterations, tabuRestart});
       refuseUnusedByMethod(name != kMemetic, mode,
                            {memeticGenerations, memeticRounds, memeticRestart});

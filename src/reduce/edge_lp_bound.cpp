@@ -12,11 +12,17 @@ constexpr std::int32_t kSource = 0;
 constexpr std::int32_t kSink = 1;
 }  // namespace
 
+bool EdgeLpBound::stopping() {
+  if (!stopped_ && (++sinceAsked_ & 4095U) == 0 && shouldStop_) stopped_ = shouldStop_();
+  return stopped_;
+}
+
 bool EdgeLpBound::levelGraph() {
   std::fill(level_.begin(), level_.end(), -1);
   queue_.assign(1, kSource);
   level_[kSource] = 0;
   for (std::size_t head = 0; head < queue_.size(); ++head) {
+    if (stopping()) return false;
     const auto node = static_cast<std::size_t>(queue_[head]);
     // Nodes as far as the sink or farther lie on no shortest path to it.
     if (level_[kSink] >= 0 && level_[node] >= level_[kSink]) break;
@@ -79,6 +85,14 @@ std::int64_t EdgeLpBound::twiceBound(const ReducibleGraph& graph,
     order_.push_back(v);
     total += weight;
   }
+  maximum_ = false;
+  if (keep != nullptr) keep->clear();
+  stopped_ = shouldStop_ && shouldStop_();
+  if (stopped_) {
+    for (const std::int32_t v : order_) index_[static_cast<std::size_t>(v)] = -1;
+    order_.clear();
+    return 2 * total;
+  }
   const auto count = static_cast<std::int32_t>(order_.size());
   const std::size_t nodes = 2 + 2 * order_.size();
   // The arcs grouped by tail: each copy has its arc to or from the source or
@@ -132,7 +146,7 @@ std::int64_t EdgeLpBound::twiceBound(const ReducibleGraph& graph,
   // A greedy flow first: each left copy sends what it can straight on to the
   // right copies, which takes most of the flow on a sparse graph. A right
   // copy's first arc is the one to the sink.
-  for (std::int32_t a = start_[kSource]; a < start_[kSource + 1]; ++a) {
+  for (std::int32_t a = start_[kSource]; a < start_[kSource + 1] && !stopping(); ++a) {
     const auto in = static_cast<std::size_t>(a);
     const auto left = static_cast<std::size_t>(to_[in]);
     for (std::int32_t b = start_[left]; b < start_[left + 1] && capacity_[in] > 0; ++b) {
@@ -149,16 +163,26 @@ std::int64_t EdgeLpBound::twiceBound(const ReducibleGraph& graph,
       flow += amount;
     }
   }
-  maximum_ = true;
-  while (levelGraph()) {
+  while (!stopped_ && levelGraph()) {
     if (shouldStop_ && shouldStop_()) {
-      maximum_ = false;
+      stopped_ = true;
       break;
     }
+    // The blocking flow one arc of the source at a time, so that a stop can
+    // come between two (each leaves a flow).
     next_.assign(start_.begin(), start_.end() - 1);
-    while (const std::int64_t pushed = push(kSource, kUnlimited)) flow += pushed;
+    for (std::int32_t& a = next_[kSource]; a < start_[kSource + 1] && !stopping(); ++a) {
+      const auto arc = static_cast<std::size_t>(a);
+      const std::int32_t to = to_[arc];
+      if (capacity_[arc] <= 0 || level_[static_cast<std::size_t>(to)] != 1) continue;
+      const std::int64_t pushed = push(to, capacity_[arc]);
+      capacity_[arc] -= pushed;
+      capacity_[static_cast<std::size_t>(reverse_[arc])] += pushed;
+      flow += pushed;
+    }
   }
-  if (keep != nullptr) {
+  maximum_ = !stopped_;
+  if (keep != nullptr && !stopped_) {
     keep->clear();
     for (std::size_t i = 0; i < order_.size(); ++i) {
       const auto left = 2 + 2 * i;
