@@ -176,6 +176,9 @@ int exportLp(const Graph& graph, const std::string& fileName, std::ostream& out)
 int runMethod(const ProgramOptions& options, const Graph& graph, const RunSeed& seed,
               WallClock::time_point started, RunWatchers& watchers, std::ostream& out,
               std::ostream& err) {
+  // The inputs' digests read the files once more (seconds for a graph of
+  // 10^7 vertices): part of loading, before the clock.
+  RunReport report = reportOfInputs(options, graph, seed, options.method);
   // The run's one clock starts here, when loading is done: every time limit,
   // progress line, trace row and reported second of the run reads it.
   const RunClock clock;
@@ -183,8 +186,6 @@ int runMethod(const ProgramOptions& options, const Graph& graph, const RunSeed& 
   control.clock = &clock;
   control.stopFlag = &stopRequest();
   if (watchers.any()) control.observer = watchers.observer(progressBudget(options));
-
-  RunReport report = reportOfInputs(options, graph, seed, options.method);
   const std::string statusLine = solveRun(options, graph, seed, control, report);
   const int status = finishRun(options, report, started, statusLine, watchers, out, err);
   if (options.method == kEvolution) pauseLikeTheInterpreter();

@@ -111,7 +111,7 @@ class Search {
         blocked_(static_cast<std::size_t>(graph_.size()), 0),
         mostHeldArcs_(
             std::max(kFewestHeldArcs, static_cast<std::size_t>(graph.vertexCount) +
-                                          2 * static_cast<std::size_t>(graph.edgeCount))) {
+                                          static_cast<std::size_t>(graph.neighbours.arcCount()))) {
     // A bound of a large graph takes a while: it stops with the run.
     lp_.stopWhen([this] { return stopping(); });
     cover_.stopWhen([this] { return stopping(); });
@@ -601,8 +601,11 @@ ReduceResult Search::run(const Graph& graph) {
   }
 
   // 1. The kernel.
-  for (const std::int32_t v : all) reducer_.push(v);
-  const bool reduced = reducer_.run([this] { return stopping(); });
+  bool reduced = false;
+  if (!stopping()) {
+    for (const std::int32_t v : all) reducer_.push(v);
+    reduced = reducer_.run([this] { return stopping(); });
+  }
   const std::vector<std::int32_t> kernel = graph_.presentAmong(all);
   result.kernelVertices = static_cast<std::int32_t>(kernel.size());
   for (const std::int32_t v : kernel) result.kernelEdges += graph_.degreeOf(v);

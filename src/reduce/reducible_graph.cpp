@@ -6,7 +6,8 @@ namespace robust_mis {
 
 ReducibleGraph::ReducibleGraph(const Graph& graph, const std::vector<std::int32_t>& scenarios)
     : scenarioCount_(static_cast<std::int32_t>(scenarios.size())),
-      adjacency_(static_cast<std::size_t>(graph.vertexCount)),
+      base_(graph.neighbours),
+      grown_(static_cast<std::size_t>(graph.vertexCount), -1),
       present_(static_cast<std::size_t>(graph.vertexCount), 1),
       degree_(static_cast<std::size_t>(graph.vertexCount)),
       weights_(static_cast<std::size_t>(graph.vertexCount) * scenarios.size()),
@@ -14,10 +15,8 @@ ReducibleGraph::ReducibleGraph(const Graph& graph, const std::vector<std::int32_
       member_(static_cast<std::size_t>(graph.vertexCount), 0) {
   const std::size_t k = scenarios.size();
   for (std::int32_t v = 0; v < graph.vertexCount; ++v) {
-    const auto row = graph.neighbours.of(v);
     const auto index = static_cast<std::size_t>(v);
-    adjacency_[index].assign(row.begin(), row.end());
-    degree_[index] = static_cast<std::int32_t>(row.size());
+    degree_[index] = graph.neighbours.degreeOf(v);
     for (std::size_t s = 0; s < k; ++s) {
       weights_[index * k + s] =
           graph.scenarioWeights[static_cast<std::size_t>(scenarios[s])][index];
@@ -63,10 +62,20 @@ void ReducibleGraph::addOffset(const std::int64_t* delta, std::int64_t sign) {
   log_.push_back({Change::kOffset, 0, 0});
 }
 
+std::vector<std::int32_t>& ReducibleGraph::growingList(std::int32_t v) {
+  std::int32_t& grown = grown_[static_cast<std::size_t>(v)];
+  if (grown < 0) {
+    const auto row = base_.of(v);
+    grown = static_cast<std::int32_t>(grownLists_.size());
+    grownLists_.emplace_back(row.begin(), row.end());
+  }
+  return grownLists_[static_cast<std::size_t>(grown)];
+}
+
 void ReducibleGraph::join(std::int32_t u, std::int32_t v) {
   assert(present(u) && present(v) && u != v);
-  adjacency_[static_cast<std::size_t>(u)].push_back(v);
-  adjacency_[static_cast<std::size_t>(v)].push_back(u);
+  growingList(u).push_back(v);
+  growingList(v).push_back(u);
   ++degree_[static_cast<std::size_t>(u)];
   ++degree_[static_cast<std::size_t>(v)];
   log_.push_back({Change::kJoin, u, v});
@@ -90,8 +99,9 @@ void ReducibleGraph::undo(std::size_t mark) {
         }
         break;
       case Change::kJoin:
-        adjacency_[static_cast<std::size_t>(entry.u)].pop_back();
-        adjacency_[static_cast<std::size_t>(entry.v)].pop_back();
+        // The grown copies stay: they read as the rows did.
+        growingList(entry.u).pop_back();
+        growingList(entry.v).pop_back();
         --degree_[static_cast<std::size_t>(entry.u)];
         --degree_[static_cast<std::size_t>(entry.v)];
         break;
