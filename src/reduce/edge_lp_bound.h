@@ -65,15 +65,14 @@ class EdgeLpBound {
   void integralPart(std::vector<std::int32_t>& ones, std::vector<std::int32_t>& zeros) const;
 
  private:
-  // Whether shouldStop_ says yes, asked at every 4096th call.
-  bool stopping();
+  // Whether shouldStop_ says yes (asked until it does).
+  bool askStop();
   bool levelGraph();
   // Sets up the part of `start` that is still feasible; returns its value.
   std::int64_t startFrom(const std::vector<ArcFlow>& start, const std::vector<std::int64_t>& y);
   std::int64_t push(std::int32_t node, std::int64_t limit);
 
   std::function<bool()> shouldStop_;
-  std::uint32_t sinceAsked_ = 0;
   bool stopped_ = false;             // shouldStop_ said yes in this call
   bool maximum_ = false;             // the last flow is a maximum one
   std::vector<std::int32_t> order_;  // the vertices of positive weight, by index

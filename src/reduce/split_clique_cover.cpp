@@ -23,7 +23,7 @@ std::int64_t SplitCliqueCover::bound(const ReducibleGraph& graph,
   members_.clear();
   amounts_.clear();
   for (std::size_t at = 0; at < vertices.size(); ++at) {
-    if ((at & 1023U) == 0 && shouldStop_ && shouldStop_()) {
+    if ((at & 1023U) == 1023U && shouldStop_ && shouldStop_()) {
       for (std::size_t rest = at; rest < vertices.size(); ++rest) {
         total += std::max<std::int64_t>(residual(vertices[rest]), 0);
       }
