@@ -7,6 +7,7 @@
 #include <string>
 
 #include "app/command_line.h"
+#include "app/exact_engine_option.h"
 #include "app/exact_status_line.h"
 #include "app/output_file.h"
 #include "app/solution_output.h"
@@ -27,6 +28,7 @@ int main(int argc, char** argv) {
   std::int32_t scenario = 0;
   bool printSolution = false;
   std::string exportLp;
+  std::string engineText;
   return robust_mis::runCommandLine(
       "solve-exact", argc, argv, std::cout, std::cerr,
       [&](CLI::App& app) -> robust_mis::CommandBody {
@@ -65,6 +67,7 @@ int main(int argc, char** argv) {
                            "Threads of the branch and bound, 1.." +
                                std::to_string(robust_mis::kMostExactThreads) + " (default 1)")
                 ->type_name("N");
+        CLI::Option* engine = robust_mis::addExactEngine(app, engineText);
         CLI::Option* print = addFlag(app, "--print-solution", printSolution, "Print the set");
         CLI::Option* canonical = addFlag(app, "--canonical", options.canonicalTies,
                                          "Among optimal sets, print the canonical one");
@@ -74,10 +77,11 @@ int main(int argc, char** argv) {
                                 "standard output) and stop")
                 ->type_name("FILE");
 
-        return [&, timeLimit, scenarioOption, seed, rounds, threads, print, canonical,
+        return [&, timeLimit, scenarioOption, seed, rounds, threads, engine, print, canonical,
                 exportOption] {
-          robust_mis::refuseUnused(
-              *exportOption, {timeLimit, scenarioOption, seed, rounds, threads, print, canonical});
+          robust_mis::refuseUnused(*exportOption, {timeLimit, scenarioOption, seed, rounds, threads,
+                                                   engine, print, canonical});
+          if (engine->count() != 0) options.engine = robust_mis::exactEngineNamed(engineText);
           if (scenarioOption->count() != 0) options.scenarios.push_back(scenario);
           robust_mis::Graph graph = graphInput.loadOrEndOnSignal("solve-exact", instance);
           // The bit matrix only for the search that works on it (and the LP).

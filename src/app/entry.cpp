@@ -20,6 +20,7 @@
 #include <vector>
 
 #include "app/command_line.h"
+#include "app/exact_engine_option.h"
 #include "app/exact_status_line.h"
 #include "app/file_digest.h"
 #include "app/output_file.h"
@@ -175,6 +176,9 @@ int exportLp(const Graph& graph, const std::string& fileName, std::ostream& out)
 int runMethod(const ProgramOptions& options, const Graph& graph, const RunSeed& seed,
               WallClock::time_point started, RunWatchers& watchers, std::ostream& out,
               std::ostream& err) {
+  // The inputs' digests read the files once more (seconds for a graph of
+  // 10^7 vertices): part of loading, before the clock.
+  RunReport report = reportOfInputs(options, graph, seed, options.method);
   // The run's one clock starts here, when loading is done: every time limit,
   // progress line, trace row and reported second of the run reads it.
   const RunClock clock;
@@ -182,8 +186,6 @@ int runMethod(const ProgramOptions& options, const Graph& graph, const RunSeed& 
   control.clock = &clock;
   control.stopFlag = &stopRequest();
   if (watchers.any()) control.observer = watchers.observer(progressBudget(options));
-
-  RunReport report = reportOfInputs(options, graph, seed, options.method);
   const std::string statusLine = solveRun(options, graph, seed, control, report);
   const int status = finishRun(options, report, started, statusLine, watchers, out, err);
   if (options.method == kEvolution) pauseLikeTheInterpreter();
@@ -368,11 +370,7 @@ int runProgram(int argc, const char* const* argv, std::ostream& out, std::ostrea
                                           "Threads of the exact solver, 1.." +
                                               std::to_string(kMostExactThreads) + " (default 1)")
                                ->type_name("N");
-    CLI::Option* engine = addText(app, "--exact-engine", exactEngineText,
-                                  "The exact solver's search: auto (the default: by the graph's\n"
-                                  "size and density), bitset (branch and bound over clique\n"
-                                  "covers) or reduce (branch and reduce, for sparse graphs)")
-                              ->type_name("NAME");
+    CLI::Option* engine = addExactEngine(app, exactEngineText);
     CLI::Option* exportLp = addText(app, "--export-lp", exportLpFile,
                                     "Write the robust problem as a MILP in LP format to FILE\n"
                                     "and stop")
@@ -426,18 +424,7 @@ int runProgram(int argc, const char* const* argv, std::ostream& out, std::ostrea
       refuseUnusedByMethod(name != kEvolution, mode, {budget, fill});
       refuseUnusedByMethod(name == kExact, mode, {stagnation});
       refuseUnusedByMethod(name != kExact, mode, {threads, engine});
-      if (engine->count() != 0) {
-        if (exactEngineText == "auto") {
-          options.exactEngine = ExactEngine::kAuto;
-        } else if (exactEngineText == "bitset") {
-          options.exactEngine = ExactEngine::kBitSet;
-        } else if (exactEngineText == "reduce") {
-          options.exactEngine = ExactEngine::kReduce;
-        } else {
-          throw UsageError("--exact-engine: \"" + exactEngineText +
-                           "\" is not an engine (auto, bitset, reduce)");
-        }
-      }
+      if (engine->count() != 0) options.exactEngine = exactEngineNamed(exactEngineText);
       refuseUnusedByMethod(name != kTabu, mode, {tabuIterations, tabuRestart});
       refuseUnusedByMethod(name != kMemetic, mode,
                            {memeticGenerations, memeticRounds, memeticRestart});

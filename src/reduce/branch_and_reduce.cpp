@@ -57,6 +57,48 @@ constexpr double kWeightedShare = 0.5;
 // where it was not computed), for its children to start from.
 using Flows = std::vector<std::vector<EdgeLpBound::ArcFlow>>;
 
+// The arcs held for warm starts by all the nodes of the search's path
+// together: at least kFewestHeldArcs, else one per vertex and edge end of the
+// graph (16 bytes each: about the memory of the graph's own arrays).
+inline constexpr std::size_t kFewestHeldArcs = std::size_t{1} << 20;
+
+// A node's flows held for its children while the arcs held on the path stay
+// within `most`; past it they are dropped and the children start from the
+// nearest ancestor's (any flow is a valid start, and an ancestor's graph
+// differs little on a large one), so memory does not grow with the depth.
+// The bounds do not depend on the start: a maximum flow's value, and what
+// its residual network reaches, are the same for every maximum flow.
+class HeldFlows {
+ public:
+  HeldFlows(Flows& own, const Flows* ancestors, std::size_t& held, std::size_t most) : held_(held) {
+    std::size_t arcs = 0;
+    for (const auto& row : own) arcs += row.size();
+    if (held + arcs <= most) {
+      arcs_ = arcs;
+      held_ += arcs;
+      start_ = &own;
+    } else {
+      Flows().swap(own);
+      start_ = ancestors;
+    }
+  }
+  HeldFlows(const HeldFlows&) = delete;
+  HeldFlows& operator=(const HeldFlows&) = delete;
+  ~HeldFlows() { held_ -= arcs_; }
+
+  // What the node's children start from (null: nothing).
+  const Flows* start() const { return start_; }
+
+ private:
+  std::size_t& held_;
+  std::size_t arcs_ = 0;
+  const Flows* start_ = nullptr;
+};
+
+// An incomplete outcome's bound when the part was left before it was
+// bounded: the caller's own bound holds for it.
+inline constexpr std::int64_t kNotBounded = std::numeric_limits<std::int64_t>::max();
+
 // With several scenarios, the connected components a node's graph fell
 // into that wait while the search decides another one: their vertices, and
 // twice their bound under each weighting (the smaller of the cover's and the
@@ -66,6 +108,13 @@ struct Waiting {
   std::vector<std::int32_t> vertices;
   std::vector<std::int64_t> twiceBounds;
 };
+
+// Vertices and edge ends of a graph, for the bound on the flows held.
+std::size_t arcsOf(const ReducibleGraph& graph) {
+  std::size_t arcs = static_cast<std::size_t>(graph.size());
+  for (std::int32_t v = 0; v < graph.size(); ++v) arcs += graph.listOf(v).size();
+  return arcs;
+}
 
 class Search {
  public:
@@ -83,11 +132,13 @@ class Search {
         rows_(weightingsFor(k_)),
         y_(static_cast<std::size_t>(graph_.size())),
         component_(static_cast<std::size_t>(graph_.size()), -1),
-        distance_(static_cast<std::size_t>(graph_.size()), -1) {
-    // A relaxation of a large graph takes a while: it stops with the run.
-    lp_.stopWhen([this] {
-      return stopped_ || watch_.fired(nodes_) || (slice_ != nullptr && slice_->fired(nodes_));
-    });
+        distance_(static_cast<std::size_t>(graph_.size()), -1),
+        blocked_(static_cast<std::size_t>(graph_.size()), 0),
+        mostHeldArcs_(std::max(kFewestHeldArcs, arcsOf(graph_))) {
+    // A bound of a large graph takes a while: it stops with the run (and
+    // with a share of it).
+    lp_.stopWhen([this] { return stopping() || (slice_ != nullptr && slice_->fired(nodes_)); });
+    cover_.stopWhen([this] { return stopping(); });
   }
 
   // `original`: the graph of the start lists, or null for none.
@@ -148,9 +199,12 @@ class Search {
     return sum;
   }
   // The best greedy set of `vertices` over the weightings, with the smallest
-  // scenario sum of `base` plus its weights.
+  // scenario sum of `base` plus its weights (once the stop fires: the best
+  // of those made so far, the empty set at least).
   std::pair<std::vector<std::int32_t>, std::int64_t> greedy(
       const std::vector<std::int32_t>& vertices, const std::vector<std::int64_t>& base);
+  // The connected components of the present `vertices`; none once the stop
+  // fires.
   std::vector<std::vector<std::int32_t>> components(const std::vector<std::int32_t>& vertices);
   // With several scenarios: the multipliers whose edge relaxation bounds the
   // kernel best (searchWeighting), tried first at every node from then on;
@@ -177,12 +231,18 @@ class Search {
   // Layers from `start` over the present vertices (distance_ holds each
   // one's, reset by the caller); the vertices in order of distance.
   const std::vector<std::int32_t>& layers(std::int32_t start);
+  // Polls the stop; the loops over a whole graph call it every few thousand
+  // vertices, the bounds through their stopWhen.
+  bool stopping() {
+    if (!stopped_ && watch_.fired(nodes_)) stopped_ = true;
+    return stopped_;
+  }
   bool poll() {
     if (stopped_) return true;
     // Every node: a node costs a bound, far more than a look at the clock.
     ++nodes_;
-    if ((nodeEnd_ != 0 && nodes_ >= nodeEnd_) || watch_.fired(nodes_)) stopped_ = true;
-    return stopped_;
+    if (nodeEnd_ != 0 && nodes_ >= nodeEnd_) stopped_ = true;
+    return stopping();
   }
   // `flows`: the parent's relaxation flows to start from, or null.
   Outcome explore(const std::vector<std::int32_t>& candidates,
@@ -191,7 +251,11 @@ class Search {
                   const Waiting* waiting = nullptr);
   Outcome splitSearch(std::vector<std::vector<std::int32_t>> parts,
                       const std::vector<std::int64_t>& entry, std::size_t recordMark,
-                      std::int64_t floor, const Flows& flows);
+                      std::int64_t floor, const Flows* flows);
+  // `flows` cut into the parts': the arcs leaving each part's vertices, in
+  // their order, so that each part's start costs its own arcs only.
+  std::vector<Flows> flowsOfParts(const std::vector<std::vector<std::int32_t>>& parts,
+                                  const Flows* flows);
 
   ReducibleGraph graph_;
   Reducer reducer_;
@@ -205,6 +269,9 @@ class Search {
   std::vector<std::int32_t> component_;
   std::vector<std::int32_t> distance_;
   std::vector<std::int32_t> reached_;
+  std::vector<char> blocked_;  // greedy's scratch, all 0 between calls
+  std::size_t heldArcs_ = 0;
+  std::size_t mostHeldArcs_;
   std::vector<std::int32_t> ones_;
   std::vector<std::int32_t> zeros_;
   std::uint64_t nodes_ = 0;
@@ -249,7 +316,7 @@ std::int64_t Search::upperBound(const std::vector<std::int32_t>& vertices,
         bound = floorDiv(base + 2 * cover_.bound(graph_, vertices, y_), 2 * row.divisor);
       }
       best = std::min(best, bound);
-      if (best <= floor) return best;
+      if (best <= floor || stopped_) return best;
     }
   }
   return best;
@@ -273,14 +340,14 @@ std::pair<std::vector<std::int32_t>, std::int64_t> Search::greedy(
     const std::vector<std::int32_t>& vertices, const std::vector<std::int64_t>& base) {
   std::pair<std::vector<std::int32_t>, std::int64_t> best{
       {}, *std::min_element(base.begin(), base.end())};
-  std::vector<std::int32_t> order = vertices;
-  std::vector<char> blocked(static_cast<std::size_t>(graph_.size()), 0);
   std::vector<std::int64_t> sums(k_);
+  std::vector<std::pair<double, std::int32_t>> keyed;
+  keyed.reserve(vertices.size());
   for (const Weighting& row : rows_) {
+    if (stopping()) break;
     // Heaviest per degree + 1 first (ties: the order given).
-    std::vector<std::pair<double, std::int32_t>> keyed;
-    keyed.reserve(order.size());
-    for (const std::int32_t v : order) {
+    keyed.clear();
+    for (const std::int32_t v : vertices) {
       keyed.emplace_back(static_cast<double>(weigh(row, graph_.weightsOf(v))) /
                              static_cast<double>(graph_.degreeOf(v) + 1),
                          v);
@@ -289,17 +356,20 @@ std::pair<std::vector<std::int32_t>, std::int64_t> Search::greedy(
                      [](const auto& a, const auto& b) { return a.first > b.first; });
     std::vector<std::int32_t> set;
     sums = base;
+    std::size_t looked = 0;
     for (const auto& [key, v] : keyed) {
-      if (key <= 0 || blocked[static_cast<std::size_t>(v)] != 0) continue;
+      // A set cut short is still independent: it counts as it is.
+      if ((++looked & 4095U) == 0 && stopping()) break;
+      if (key <= 0 || blocked_[static_cast<std::size_t>(v)] != 0) continue;
       set.push_back(v);
       const std::int64_t* w = graph_.weightsOf(v);
       for (std::size_t s = 0; s < k_; ++s) sums[s] += w[s];
-      blocked[static_cast<std::size_t>(v)] = 1;
-      for (const std::int32_t u : graph_.listOf(v)) blocked[static_cast<std::size_t>(u)] = 1;
+      blocked_[static_cast<std::size_t>(v)] = 1;
+      for (const std::int32_t u : graph_.listOf(v)) blocked_[static_cast<std::size_t>(u)] = 1;
     }
     for (const std::int32_t v : vertices) {
-      blocked[static_cast<std::size_t>(v)] = 0;
-      for (const std::int32_t u : graph_.listOf(v)) blocked[static_cast<std::size_t>(u)] = 0;
+      blocked_[static_cast<std::size_t>(v)] = 0;
+      for (const std::int32_t u : graph_.listOf(v)) blocked_[static_cast<std::size_t>(u)] = 0;
     }
     const std::int64_t value = *std::min_element(sums.begin(), sums.end());
     if (value > best.second) best = {std::move(set), value};
@@ -310,18 +380,24 @@ std::pair<std::vector<std::int32_t>, std::int64_t> Search::greedy(
 std::vector<std::vector<std::int32_t>> Search::components(
     const std::vector<std::int32_t>& vertices) {
   std::vector<std::vector<std::int32_t>> parts;
+  std::size_t reached = 0;
   for (const std::int32_t start : vertices) {
     if (component_[static_cast<std::size_t>(start)] >= 0) continue;
     const auto number = static_cast<std::int32_t>(parts.size());
     std::vector<std::int32_t> part{start};
     component_[static_cast<std::size_t>(start)] = number;
     for (std::size_t i = 0; i < part.size(); ++i) {
+      if ((++reached & 4095U) == 0 && stopping()) {
+        parts.clear();
+        break;
+      }
       for (const std::int32_t u : graph_.listOf(part[i])) {
         if (!graph_.present(u) || component_[static_cast<std::size_t>(u)] >= 0) continue;
         component_[static_cast<std::size_t>(u)] = number;
         part.push_back(u);
       }
     }
+    if (stopped_) break;
     parts.push_back(std::move(part));
   }
   for (const std::int32_t v : vertices) component_[static_cast<std::size_t>(v)] = -1;
@@ -506,14 +582,20 @@ Search::Outcome Search::explore(const std::vector<std::int32_t>& candidates,
   if (taken > floor) adopt(taken, graph_.expand({}, recordMark));
   out.bound = floor;
   if (vertices.empty()) return out;
-  Flows kept;
-  const std::int64_t bound = upperBound(vertices, entry, floor, true, flows, &kept, waiting);
-  if (bound <= floor) return out;
-  if (poll()) {
+  // Left open by the stop, with what bounds it.
+  const auto leave = [&out](std::int64_t bound) {
     out.complete = false;
     out.bound = bound;
     return out;
-  }
+  };
+  // The stop came while the reductions ran: the caller's bound holds.
+  if (stopped_) return leave(kNotBounded);
+  Flows kept;
+  const std::int64_t bound = upperBound(vertices, entry, floor, true, flows, &kept, waiting);
+  if (bound <= floor) return out;
+  if (poll()) return leave(bound);
+  const HeldFlows held(kept, flows, heldArcs_, mostHeldArcs_);
+  const Flows* start = held.start();
   if (k_ == 1) {
     // The relaxation ran (the covers did not cut): fix its integral part.
     lp_.integralPart(ones_, zeros_);
@@ -525,20 +607,21 @@ Search::Outcome Search::explore(const std::vector<std::int32_t>& candidates,
       for (const std::int32_t v : zeros_) {
         if (graph_.present(v)) reducer_.remove(v);
       }
-      reducer_.run();
-      Outcome fixed = explore(vertices, entry, recordMark, floor, whole, &kept, waiting);
+      if (!reducer_.run([this] { return stopping(); })) reducer_.clear();
+      Outcome fixed = explore(vertices, entry, recordMark, floor, whole, start, waiting);
       graph_.undo(mark);
       if (fixed.found) adopt(fixed.value, std::move(fixed.set));
       out.complete = fixed.complete;
-      out.bound = std::max(floor, fixed.complete ? floor : fixed.bound);
+      out.bound = std::max(floor, fixed.complete ? floor : std::min(bound, fixed.bound));
       return out;
     }
     std::vector<std::vector<std::int32_t>> parts = components(vertices);
+    if (stopped_) return leave(bound);
     if (parts.size() > 1) {
-      Outcome split = splitSearch(std::move(parts), entry, recordMark, floor, kept);
+      Outcome split = splitSearch(std::move(parts), entry, recordMark, floor, start);
       if (split.found) adopt(split.value, std::move(split.set));
       out.complete = split.complete;
-      out.bound = std::max(floor, split.bound);
+      out.bound = std::max(floor, std::min(bound, split.bound));
       return out;
     }
   }
@@ -548,6 +631,7 @@ Search::Outcome Search::explore(const std::vector<std::int32_t>& candidates,
     // be decided at a time, the smallest first, while the others wait with
     // their bounds computed once.
     std::vector<std::vector<std::int32_t>> parts = components(vertices);
+    if (stopped_) return leave(bound);
     if (parts.size() > 1) {
       std::stable_sort(parts.begin(), parts.end(),
                        [](const auto& a, const auto& b) { return a.size() < b.size(); });
@@ -555,7 +639,7 @@ Search::Outcome Search::explore(const std::vector<std::int32_t>& candidates,
       for (std::size_t i = 1; i < parts.size(); ++i) {
         later.vertices.insert(later.vertices.end(), parts[i].begin(), parts[i].end());
       }
-      later.twiceBounds = twiceRowBounds(later.vertices, &kept);
+      later.twiceBounds = twiceRowBounds(later.vertices, start);
       if (waiting != nullptr) {
         later.vertices.insert(later.vertices.end(), waiting->vertices.begin(),
                               waiting->vertices.end());
@@ -563,7 +647,7 @@ Search::Outcome Search::explore(const std::vector<std::int32_t>& candidates,
           later.twiceBounds[r] += waiting->twiceBounds[r];
         }
       }
-      Outcome focused = explore(parts.front(), entry, recordMark, floor, whole, &kept, &later);
+      Outcome focused = explore(parts.front(), entry, recordMark, floor, whole, start, &later);
       if (focused.found) adopt(focused.value, std::move(focused.set));
       out.complete = focused.complete;
       out.bound = std::max(floor, focused.complete ? floor : std::min(bound, focused.bound));
@@ -579,14 +663,14 @@ Search::Outcome Search::explore(const std::vector<std::int32_t>& candidates,
     } else {
       reducer_.remove(x);
     }
-    reducer_.run();
-    Outcome child = explore(vertices, entry, recordMark, floor, whole, &kept, waiting);
+    if (!reducer_.run([this] { return stopping(); })) reducer_.clear();
+    Outcome child = explore(vertices, entry, recordMark, floor, whole, start, waiting);
     graph_.undo(mark);
     if (child.found) adopt(child.value, std::move(child.set));
     if (!child.complete) {
       out.complete = false;
       // The branch not yet searched is bounded by this node's bound only.
-      out.bound = std::max(floor, takeIt ? bound : child.bound);
+      out.bound = std::max(floor, takeIt ? bound : std::min(bound, child.bound));
       return out;
     }
   }
@@ -594,9 +678,31 @@ Search::Outcome Search::explore(const std::vector<std::int32_t>& candidates,
   return out;
 }
 
+std::vector<Flows> Search::flowsOfParts(const std::vector<std::vector<std::int32_t>>& parts,
+                                        const Flows* flows) {
+  std::vector<Flows> cut(parts.size());
+  if (flows == nullptr) return cut;
+  for (std::size_t i = 0; i < parts.size(); ++i) {
+    cut[i].resize(flows->size());
+    for (const std::int32_t v : parts[i]) {
+      component_[static_cast<std::size_t>(v)] = static_cast<std::int32_t>(i);
+    }
+  }
+  for (std::size_t r = 0; r < flows->size(); ++r) {
+    for (const EdgeLpBound::ArcFlow& arc : (*flows)[r]) {
+      const std::int32_t part = component_[static_cast<std::size_t>(arc.u)];
+      if (part >= 0) cut[static_cast<std::size_t>(part)][r].push_back(arc);
+    }
+  }
+  for (const auto& part : parts) {
+    for (const std::int32_t v : part) component_[static_cast<std::size_t>(v)] = -1;
+  }
+  return cut;
+}
+
 Search::Outcome Search::splitSearch(std::vector<std::vector<std::int32_t>> parts,
                                     const std::vector<std::int64_t>& entry, std::size_t recordMark,
-                                    std::int64_t floor, const Flows& flows) {
+                                    std::int64_t floor, const Flows* flows) {
   // One scenario: the offset and the parts' values add up.
   std::stable_sort(parts.begin(), parts.end(),
                    [](const auto& a, const auto& b) { return a.size() < b.size(); });
@@ -606,16 +712,24 @@ Search::Outcome Search::splitSearch(std::vector<std::vector<std::int32_t>> parts
   std::vector<std::int64_t> bounds(count);
   std::vector<std::int64_t> values(count);
   std::vector<std::vector<std::int32_t>> sets(count);
-  std::vector<Flows> partFlows(count);
+  std::vector<Flows> partFlows = flowsOfParts(parts, flows);
   std::int64_t boundSum = valueSince(entry);
+  Outcome out;
   for (std::size_t i = 0; i < count; ++i) {
+    if (stopping()) {
+      // Left before every part was bounded: the caller bounds the node.
+      out.complete = false;
+      out.bound = kNotBounded;
+      return out;
+    }
     auto [set, value] = greedy(parts[i], zero);
     sets[i] = std::move(set);
     values[i] = value;
-    bounds[i] = std::max(value, upperBound(parts[i], here, value, true, &flows, &partFlows[i]));
+    // Each part starts from its share of the node's flows, then keeps its own.
+    Flows start = std::move(partFlows[i]);
+    bounds[i] = std::max(value, upperBound(parts[i], here, value, true, &start, &partFlows[i]));
     boundSum += bounds[i];
   }
-  Outcome out;
   // The offset, the parts solved, and the greedy sets or the bounds of the rest.
   std::int64_t solved = valueSince(entry);
   bool complete = true;
@@ -631,13 +745,14 @@ Search::Outcome Search::splitSearch(std::vector<std::vector<std::int32_t>> parts
       if (partFloor > values[i]) break;
     } else {
       Outcome part = explore(parts[i], here, graph_.recordCount(), partFloor, false, &partFlows[i]);
+      Flows().swap(partFlows[i]);
       if (part.found) {
         values[i] = part.value;
         sets[i] = std::move(part.set);
       }
       if (!part.complete) {
         complete = false;
-        openBound = std::max(values[i], part.bound);
+        openBound = std::max(values[i], std::min(bounds[i], part.bound));
         break;
       }
       if (!part.found && partFloor > values[i]) break;
@@ -707,19 +822,22 @@ ReduceResult Search::run(const Graph* original) {
   }
 
   // 1. The kernel.
-  for (const std::int32_t v : all) reducer_.push(v);
-  const bool reduced = reducer_.run([this] { return watch_.fired(nodes_); });
+  bool reduced = false;
+  if (!stopping()) {
+    for (const std::int32_t v : all) reducer_.push(v);
+    reduced = reducer_.run([this] { return stopping(); });
+  }
   const std::vector<std::int32_t> kernel = graph_.presentAmong(all);
   result.kernelVertices = static_cast<std::int32_t>(kernel.size());
   for (const std::int32_t v : kernel) result.kernelEdges += graph_.degreeOf(v);
   result.kernelEdges /= 2;
 
-  if (reduced && !watch_.fired(nodes_)) {
+  if (reduced && !stopping()) {
     // 2. The greedy sets of the kernel.
     auto [greedySet, greedyValue] = greedy(kernel, graph_.offset());
     const std::vector<std::int32_t> set =
         improveOnKernel(graph_, kernel, greedySet, options_.localSearchSeed,
-                        localSearchRounds(kernel), [this] { return watch_.fired(nodes_); });
+                        localSearchRounds(kernel), [this] { return stopping(); });
     const std::int64_t value = robustValueOf(set);
     if (value > bestValue) {
       bestValue = value;

@@ -98,12 +98,20 @@ struct ReduceResult {
 //          once the layer is decided the graph falls apart;
 //        - else the vertex of largest degree (ties: larger weight sum, then
 //          lower number).
-//   4. At every node the stop is polled; once it fires the search
-//      unwinds, each node keeping its bound for the part it left open, so
-//      the result's bound is valid.
+//   4. At every node the stop is polled, and every few thousand vertices or
+//      arcs of the work over a whole graph (the reductions, the bounds, the
+//      greedy sets, the local search, the components), so that it is
+//      answered within milliseconds at millions of vertices; once it fires
+//      the search unwinds, each node keeping its bound for the part it left
+//      open (a bound cut short is a weaker one, still valid), so the
+//      result's bound is valid.
 // Single-threaded and deterministic: the result depends on the graph, the
 // scenarios and the start lists only (and, when stopped, where).
-// Memory: O(n k + m), plus the lists' growth from folds.
+// Memory: O(n k + m) for the graph and the bounds' scratch, the present
+// vertices of each node on the search's path, plus the lists' growth from
+// folds. The relaxation's flows that the nodes keep for their children's
+// warm start hold at most one arc per vertex and edge end of the graph
+// together (at least 2^20), whatever the depth.
 ReduceResult solveByReduction(const Graph& graph, const ReduceOptions& options, RunStop& watch);
 
 }  // namespace robust_mis

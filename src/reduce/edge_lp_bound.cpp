@@ -12,21 +12,37 @@ constexpr std::int32_t kSource = 0;
 constexpr std::int32_t kSink = 1;
 }  // namespace
 
+bool EdgeLpBound::askStop() {
+  if (!stopped_ && shouldStop_) stopped_ = shouldStop_();
+  return stopped_;
+}
+
 bool EdgeLpBound::levelGraph() {
   std::fill(level_.begin(), level_.end(), -1);
   queue_.assign(1, kSource);
   level_[kSource] = 0;
-  for (std::size_t head = 0; head < queue_.size(); ++head) {
-    const auto node = static_cast<std::size_t>(queue_[head]);
-    // Nodes as far as the sink or farther lie on no shortest path to it.
-    if (level_[kSink] >= 0 && level_[node] >= level_[kSink]) break;
-    const std::int32_t next = level_[node] + 1;
-    for (std::int32_t a = start_[node]; a < start_[node + 1]; ++a) {
-      const auto arc = static_cast<std::size_t>(a);
-      const auto to = static_cast<std::size_t>(to_[arc]);
-      if (capacity_[arc] > 0 && level_[to] < 0) {
-        level_[to] = next;
-        queue_.push_back(to_[arc]);
+  // The queue in stretches of what it holds (at most 4096 nodes), the stop
+  // asked between two once 4096 nodes have passed: no cost per node.
+  std::size_t head = 0;
+  std::size_t askAt = 4096;
+  while (head < queue_.size()) {
+    if (head >= askAt) {
+      askAt = head + 4096;
+      if (askStop()) return false;
+    }
+    const std::size_t end = std::min(queue_.size(), askAt);
+    for (; head < end; ++head) {
+      const auto node = static_cast<std::size_t>(queue_[head]);
+      // Nodes as far as the sink or farther lie on no shortest path to it.
+      if (level_[kSink] >= 0 && level_[node] >= level_[kSink]) return true;
+      const std::int32_t next = level_[node] + 1;
+      for (std::int32_t a = start_[node]; a < start_[node + 1]; ++a) {
+        const auto arc = static_cast<std::size_t>(a);
+        const auto to = static_cast<std::size_t>(to_[arc]);
+        if (capacity_[arc] > 0 && level_[to] < 0) {
+          level_[to] = next;
+          queue_.push_back(to_[arc]);
+        }
       }
     }
   }
@@ -78,6 +94,14 @@ std::int64_t EdgeLpBound::twiceBound(const ReducibleGraph& graph,
     index_[static_cast<std::size_t>(v)] = static_cast<std::int32_t>(order_.size());
     order_.push_back(v);
     total += weight;
+  }
+  maximum_ = false;
+  if (keep != nullptr) keep->clear();
+  stopped_ = false;
+  if (askStop()) {
+    for (const std::int32_t v : order_) index_[static_cast<std::size_t>(v)] = -1;
+    order_.clear();
+    return 2 * total;
   }
   const auto count = static_cast<std::int32_t>(order_.size());
   const std::size_t nodes = 2 + 2 * order_.size();
@@ -133,6 +157,7 @@ std::int64_t EdgeLpBound::twiceBound(const ReducibleGraph& graph,
   // right copies, which takes most of the flow on a sparse graph. A right
   // copy's first arc is the one to the sink.
   for (std::int32_t a = start_[kSource]; a < start_[kSource + 1]; ++a) {
+    if ((a & 1023) == 1023 && askStop()) break;
     const auto in = static_cast<std::size_t>(a);
     const auto left = static_cast<std::size_t>(to_[in]);
     for (std::int32_t b = start_[left]; b < start_[left + 1] && capacity_[in] > 0; ++b) {
@@ -149,16 +174,24 @@ std::int64_t EdgeLpBound::twiceBound(const ReducibleGraph& graph,
       flow += amount;
     }
   }
-  maximum_ = true;
-  while (levelGraph()) {
-    if (shouldStop_ && shouldStop_()) {
-      maximum_ = false;
-      break;
-    }
+  while (!stopped_ && levelGraph()) {
+    if (askStop()) break;
+    // The blocking flow one arc of the source at a time, so that a stop can
+    // come between two (each leaves a flow).
     next_.assign(start_.begin(), start_.end() - 1);
-    while (const std::int64_t pushed = push(kSource, kUnlimited)) flow += pushed;
+    for (std::int32_t& a = next_[kSource]; a < start_[kSource + 1]; ++a) {
+      if ((a & 1023) == 1023 && askStop()) break;
+      const auto arc = static_cast<std::size_t>(a);
+      const std::int32_t to = to_[arc];
+      if (capacity_[arc] <= 0 || level_[static_cast<std::size_t>(to)] != 1) continue;
+      const std::int64_t pushed = push(to, capacity_[arc]);
+      capacity_[arc] -= pushed;
+      capacity_[static_cast<std::size_t>(reverse_[arc])] += pushed;
+      flow += pushed;
+    }
   }
-  if (keep != nullptr) {
+  maximum_ = !stopped_;
+  if (keep != nullptr && !stopped_) {
     keep->clear();
     for (std::size_t i = 0; i < order_.size(); ++i) {
       const auto left = 2 + 2 * i;

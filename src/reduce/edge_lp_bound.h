@@ -25,10 +25,13 @@ namespace robust_mis {
 // it is the best fractional cover by edges where the greedy cover is one.
 class EdgeLpBound {
  public:
-  // Asked before each augmenting phase; once it says yes the flow stops
-  // where it is. Any flow, maximum or not, gives a valid bound (sum of y+ -
-  // flow / 2 is at least the optimum), only a weaker one; integralPart then
-  // gives nothing.
+  // Asked before the network is built and then every few thousand arcs or
+  // nodes of the flow's passes, so that a stop is answered within
+  // milliseconds even on millions of vertices; once it says yes the flow
+  // stops where it is. Any flow, maximum or not, gives a valid bound (sum of
+  // y+ - flow / 2 is at least the optimum), only a weaker one: asked before
+  // the network is built, it is the sum of y+. integralPart then gives
+  // nothing, and `keep` is left empty.
   void stopWhen(std::function<bool()> shouldStop) { shouldStop_ = std::move(shouldStop); }
 
   // Twice the relaxation's optimum for the present `vertices` (closed under
@@ -76,12 +79,15 @@ class EdgeLpBound {
   }
 
  private:
+  // Whether shouldStop_ says yes (asked until it does).
+  bool askStop();
   bool levelGraph();
   // Sets up the part of `start` that is still feasible; returns its value.
   std::int64_t startFrom(const std::vector<ArcFlow>& start, const std::vector<std::int64_t>& y);
   std::int64_t push(std::int32_t node, std::int64_t limit);
 
   std::function<bool()> shouldStop_;
+  bool stopped_ = false;             // shouldStop_ said yes in this call
   bool maximum_ = false;             // the last flow is a maximum one
   std::vector<std::int32_t> order_;  // the vertices of positive weight, by index
   std::vector<std::int32_t> index_;  // a vertex's index, -1 otherwise

@@ -83,15 +83,22 @@ class LocalSearch {
     queue_.push_back(v);
   }
 
-  // Insertions that improve, from the queued vertices, until none does.
-  void descend() {
-    for (std::size_t head = 0; head < queue_.size(); ++head) {
+  // Insertions that improve, from the queued vertices, until none does or
+  // `shouldStop` says yes (asked every 4096 vertices; the set stays
+  // independent after each insertion). Returns false when stopped.
+  bool descend(const std::function<bool()>& shouldStop) {
+    std::size_t head = 0;
+    for (; head < queue_.size(); ++head) {
+      if ((head & 4095U) == 4095U && shouldStop && shouldStop()) break;
       const std::int32_t v = queue_[head];
       queued_[static_cast<std::size_t>(v)] = 0;
       if (in_[static_cast<std::size_t>(v)] != 0) continue;
       if (afterInsert(v) > current()) insert(v);
     }
+    const bool done = head == queue_.size();
+    for (; head < queue_.size(); ++head) queued_[static_cast<std::size_t>(queue_[head])] = 0;
     queue_.clear();
+    return done;
   }
 
   void undoTo(std::size_t mark) {
@@ -107,19 +114,21 @@ class LocalSearch {
                                 std::int64_t rounds, const std::function<bool()>& shouldStop) {
     for (const std::int32_t v : start) flip(v);
     for (const std::int32_t v : vertices_) push(v);
-    descend();
+    const bool descended = descend(shouldStop);
     journal_.clear();
     if (vertices_.empty()) return start;
     SplitMix64 random(seed);
-    for (std::int64_t round = 0; round < rounds; ++round) {
+    for (std::int64_t round = 0; descended && round < rounds; ++round) {
       if ((round & 63) == 0 && shouldStop && shouldStop()) break;
       const std::int32_t v = vertices_[random.below(vertices_.size())];
       if (in_[static_cast<std::size_t>(v)] != 0) continue;
       const Key before = current();
       insert(v);
-      descend();
-      if (current() < before) undoTo(0);
+      // A round stopped half way is undone like one that made things worse.
+      const bool finished = descend(shouldStop);
+      if (!finished || current() < before) undoTo(0);
       journal_.clear();
+      if (!finished) break;
     }
     std::vector<std::int32_t> set;
     for (const std::int32_t v : vertices_) {

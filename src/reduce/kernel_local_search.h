@@ -23,7 +23,8 @@ namespace robust_mis {
 //      else undone.
 // Draws from SplitMix64(seed) only. Each round costs the second
 // neighbourhood of the forced vertex, a check O(d k). `shouldStop` is asked
-// every 64 rounds; once it says yes the best set so far is returned.
+// every 64 rounds and every 4096 vertices of a descent; once it says yes the
+// best set so far is returned (after step 1 stopped: the set it reached).
 std::vector<std::int32_t> improveOnKernel(const ReducibleGraph& graph,
                                           const std::vector<std::int32_t>& vertices,
                                           const std::vector<std::int32_t>& start,

@@ -1,12 +1,15 @@
 #include "reduce/reducible_graph.h"
 
 #include <cassert>
+#include <memory>
+#include <utility>
 
 namespace robust_mis {
 
 ReducibleGraph::ReducibleGraph(const Graph& graph, const std::vector<std::int32_t>& scenarios)
     : scenarioCount_(static_cast<std::int32_t>(scenarios.size())),
-      adjacency_(static_cast<std::size_t>(graph.vertexCount)),
+      base_(graph.neighbours),
+      grown_(static_cast<std::size_t>(graph.vertexCount), -1),
       present_(static_cast<std::size_t>(graph.vertexCount), 1),
       degree_(static_cast<std::size_t>(graph.vertexCount)),
       weights_(static_cast<std::size_t>(graph.vertexCount) * scenarios.size()),
@@ -14,10 +17,8 @@ ReducibleGraph::ReducibleGraph(const Graph& graph, const std::vector<std::int32_
       member_(static_cast<std::size_t>(graph.vertexCount), 0) {
   const std::size_t k = scenarios.size();
   for (std::int32_t v = 0; v < graph.vertexCount; ++v) {
-    const auto row = graph.neighbours.of(v);
     const auto index = static_cast<std::size_t>(v);
-    adjacency_[index].assign(row.begin(), row.end());
-    degree_[index] = static_cast<std::int32_t>(row.size());
+    degree_[index] = graph.neighbours.degreeOf(v);
     for (std::size_t s = 0; s < k; ++s) {
       weights_[index * k + s] =
           graph.scenarioWeights[static_cast<std::size_t>(scenarios[s])][index];
@@ -25,28 +26,44 @@ ReducibleGraph::ReducibleGraph(const Graph& graph, const std::vector<std::int32_
   }
 }
 
+namespace {
+
+// The arrays of the present `vertices` of `from`, vertex i for vertices[i].
+AdjacencyArrays presentArrays(const ReducibleGraph& from,
+                              const std::vector<std::int32_t>& vertices) {
+  std::vector<std::int32_t> index(static_cast<std::size_t>(from.size()), -1);
+  for (std::size_t i = 0; i < vertices.size(); ++i) {
+    index[static_cast<std::size_t>(vertices[i])] = static_cast<std::int32_t>(i);
+  }
+  std::vector<Edge> edges;
+  for (std::size_t i = 0; i < vertices.size(); ++i) {
+    for (const std::int32_t u : from.listOf(vertices[i])) {
+      const std::int32_t j = index[static_cast<std::size_t>(u)];
+      if (from.present(u) && j > static_cast<std::int32_t>(i)) {
+        edges.emplace_back(static_cast<std::int32_t>(i), j);
+      }
+    }
+  }
+  return AdjacencyArrays::fromEdges(static_cast<std::int32_t>(vertices.size()), std::move(edges));
+}
+
+}  // namespace
+
 ReducibleGraph::ReducibleGraph(const ReducibleGraph& from,
                                const std::vector<std::int32_t>& vertices,
                                const std::vector<std::int64_t>& y)
     : scenarioCount_(1),
-      adjacency_(vertices.size()),
+      ownBase_(std::make_unique<AdjacencyArrays>(presentArrays(from, vertices))),
+      base_(*ownBase_),
+      grown_(vertices.size(), -1),
       present_(vertices.size(), 1),
       degree_(vertices.size()),
       weights_(vertices.size()),
       offset_(1, 0),
       member_(vertices.size(), 0) {
-  std::vector<std::int32_t> index(from.present_.size(), -1);
   for (std::size_t i = 0; i < vertices.size(); ++i) {
-    index[static_cast<std::size_t>(vertices[i])] = static_cast<std::int32_t>(i);
-  }
-  for (std::size_t i = 0; i < vertices.size(); ++i) {
-    const std::int32_t v = vertices[i];
-    for (const std::int32_t u : from.listOf(v)) {
-      const std::int32_t j = index[static_cast<std::size_t>(u)];
-      if (from.present(u) && j >= 0) adjacency_[i].push_back(j);
-    }
-    degree_[i] = static_cast<std::int32_t>(adjacency_[i].size());
-    weights_[i] = y[static_cast<std::size_t>(v)];
+    degree_[i] = base_.degreeOf(static_cast<std::int32_t>(i));
+    weights_[i] = y[static_cast<std::size_t>(vertices[i])];
   }
 }
 
@@ -88,10 +105,20 @@ void ReducibleGraph::addOffset(const std::int64_t* delta, std::int64_t sign) {
   log_.push_back({Change::kOffset, 0, 0});
 }
 
+std::vector<std::int32_t>& ReducibleGraph::growingList(std::int32_t v) {
+  std::int32_t& grown = grown_[static_cast<std::size_t>(v)];
+  if (grown < 0) {
+    const auto row = base_.of(v);
+    grown = static_cast<std::int32_t>(grownLists_.size());
+    grownLists_.emplace_back(row.begin(), row.end());
+  }
+  return grownLists_[static_cast<std::size_t>(grown)];
+}
+
 void ReducibleGraph::join(std::int32_t u, std::int32_t v) {
   assert(present(u) && present(v) && u != v);
-  adjacency_[static_cast<std::size_t>(u)].push_back(v);
-  adjacency_[static_cast<std::size_t>(v)].push_back(u);
+  growingList(u).push_back(v);
+  growingList(v).push_back(u);
   ++degree_[static_cast<std::size_t>(u)];
   ++degree_[static_cast<std::size_t>(v)];
   log_.push_back({Change::kJoin, u, v});
@@ -115,8 +142,9 @@ void ReducibleGraph::undo(std::size_t mark) {
         }
         break;
       case Change::kJoin:
-        adjacency_[static_cast<std::size_t>(entry.u)].pop_back();
-        adjacency_[static_cast<std::size_t>(entry.v)].pop_back();
+        // The grown copies stay: they read as the rows did.
+        growingList(entry.u).pop_back();
+        growingList(entry.v).pop_back();
         --degree_[static_cast<std::size_t>(entry.u)];
         --degree_[static_cast<std::size_t>(entry.v)];
         break;

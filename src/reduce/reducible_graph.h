@@ -2,9 +2,11 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <vector>
 
+#include "model/adjacency_arrays.h"
 #include "model/graph.h"
 
 namespace robust_mis {
@@ -22,16 +24,18 @@ namespace robust_mis {
 // Vertices keep their original numbers throughout: a fold reuses one of the
 // vertices it replaces. Neighbour lists hold removed vertices too (they are
 // skipped), so a list is as long as the vertex's largest neighbourhood so far;
-// degreeOf counts the present neighbours only.
+// degreeOf counts the present neighbours only. A vertex's list is the graph's
+// own row until an edge is joined to it; then it is copied, once, to grow.
 class ReducibleGraph {
  public:
   // The graph's vertices and edges with the weights of the chosen scenarios
-  // (each in 0..graph.scenarioCount-1). Costs O(n k + m).
+  // (each in 0..graph.scenarioCount-1); `graph` must outlive it, its
+  // adjacency arrays are read, not copied. Costs O(n k).
   ReducibleGraph(const Graph& graph, const std::vector<std::int32_t>& scenarios);
   // The present `vertices` of `from` (no repeats) as a graph of one
   // scenario: vertex i stands for vertices[i], weighs y[vertices[i]] and
-  // keeps its edges to the others; no offset, no records. Costs O(n + the
-  // vertices' list lengths).
+  // keeps its edges to the others; no offset, no records. It holds arrays of
+  // its own. Costs O(n + m log d) for the vertices' list lengths m.
   ReducibleGraph(const ReducibleGraph& from, const std::vector<std::int32_t>& vertices,
                  const std::vector<std::int64_t>& y);
 
@@ -56,7 +60,9 @@ class ReducibleGraph {
   std::int32_t degreeOf(std::int32_t v) const { return degree_[static_cast<std::size_t>(v)]; }
   // The neighbours of v ever joined to it; skip those not present.
   std::span<const std::int32_t> listOf(std::int32_t v) const {
-    return adjacency_[static_cast<std::size_t>(v)];
+    const std::int32_t grown = grown_[static_cast<std::size_t>(v)];
+    return grown < 0 ? base_.of(v)
+                     : std::span<const std::int32_t>(grownLists_[static_cast<std::size_t>(grown)]);
   }
   const std::int64_t* weightsOf(std::int32_t v) const {
     return weights_.data() + static_cast<std::size_t>(v) * static_cast<std::size_t>(scenarioCount_);
@@ -97,8 +103,17 @@ class ReducibleGraph {
     std::int32_t v;
   };
 
+  // v's list to join to: its grown copy, made on first use.
+  std::vector<std::int32_t>& growingList(std::int32_t v);
+
   std::int32_t scenarioCount_;
-  std::vector<std::vector<std::int32_t>> adjacency_;
+  // The arrays of a graph made from another (base_ reads them; on the heap,
+  // so that a move keeps base_ valid), else null.
+  std::unique_ptr<const AdjacencyArrays> ownBase_;
+  const AdjacencyArrays& base_;
+  // Per vertex, its list's index in grownLists_, or -1 while it reads base_.
+  std::vector<std::int32_t> grown_;
+  std::vector<std::vector<std::int32_t>> grownLists_;
   std::vector<char> present_;
   std::vector<std::int32_t> degree_;
   std::vector<std::int64_t> weights_;

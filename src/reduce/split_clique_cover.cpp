@@ -22,7 +22,14 @@ std::int64_t SplitCliqueCover::bound(const ReducibleGraph& graph,
   cliqueStart_.assign(1, 0);
   members_.clear();
   amounts_.clear();
-  for (const std::int32_t v : vertices) {
+  for (std::size_t at = 0; at < vertices.size(); ++at) {
+    if ((at & 1023U) == 1023U && shouldStop_ && shouldStop_()) {
+      for (std::size_t rest = at; rest < vertices.size(); ++rest) {
+        total += std::max<std::int64_t>(residual(vertices[rest]), 0);
+      }
+      return total;
+    }
+    const std::int32_t v = vertices[at];
     while (residual(v) > 0) {
       candidates_.clear();
       for (const std::int32_t u : graph.listOf(v)) {

@@ -1,6 +1,8 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "reduce/reducible_graph.h"
@@ -27,12 +29,18 @@ class SplitCliqueCover {
   // Scratch for a graph of `size` vertices.
   explicit SplitCliqueCover(std::int32_t size);
 
+  // Asked every 1024 vertices of bound's greedy pass; once it says yes the
+  // pass ends there and the vertices not yet reached count at their residual
+  // weight (each its own clique): still a bound, only a weaker one.
+  void stopWhen(std::function<bool()> shouldStop) { shouldStop_ = std::move(shouldStop); }
+
   // The bound for the present `vertices` (closed under adjacency among the
   // present ones, no repeats), y[v] for each of them.
   std::int64_t bound(const ReducibleGraph& graph, const std::vector<std::int32_t>& vertices,
                      const std::vector<std::int64_t>& y);
 
  private:
+  std::function<bool()> shouldStop_;
   std::vector<std::int64_t> residual_;
   std::vector<std::uint32_t> marks_;
   std::uint32_t stamp_ = 0;

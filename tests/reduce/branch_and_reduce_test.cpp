@@ -144,6 +144,63 @@ TEST(BranchAndReduce, EveryStopLeavesAValidSetAndBound) {
   EXPECT_EQ(stopped.nodes, 0u);
 }
 
+// Solves with the stop raised at its `checks`-th look, wherever that falls;
+// `looked` gets the looks taken.
+ReduceResult solveStoppedAt(const Graph& graph, const std::vector<std::int32_t>& scenarios,
+                            std::uint64_t checks, std::uint64_t* looked = nullptr) {
+  std::atomic<bool> raised{false};
+  RunLimits limits;
+  limits.stopFlag = &raised;
+  RunStop watch(limits);
+  std::uint64_t count = 0;
+  watch.onCheck([&](std::uint64_t) {
+    if (++count >= checks) raised = true;
+  });
+  ReduceOptions options;
+  options.scenarios = scenarios;
+  ReduceResult result = solveByReduction(graph, options, watch);
+  if (looked != nullptr) *looked = count;
+  return result;
+}
+
+TEST(BranchAndReduce, StopsInsideTheWorkOverTheWholeGraph) {
+  // Graphs large enough that the reductions, bounds, greedy sets, local
+  // search and components over the whole graph look at the stop on their
+  // way: cut at look after look, the set is a set, its value at most the
+  // optimum and the bound at least it.
+  InstanceModel close;  // scenarios near each other: the reductions still fire
+  close.weightModel = WeightModel::kDeviation;
+  close.deviationPercent = 5;
+  const std::pair<InstanceShape, InstanceModel> shapes[] = {
+      {{20000, 30000, 1, 1, 100, 1}, {}},
+      {{10000, 15000, 2, 1, 100, 1}, close},
+  };
+  for (const auto& [shape, model] : shapes) {
+    SCOPED_TRACE(std::to_string(shape.scenarioCount) + " scenarios");
+    const Graph graph = graphFromText(randomInstanceText(shape, model));
+    const auto scenarios = allScenarios(graph);
+    std::uint64_t looks = 0;
+    const ReduceResult full = solveStoppedAt(graph, scenarios, UINT64_MAX, &looks);
+    ASSERT_TRUE(full.complete);
+    ASSERT_GT(looks, 20u);
+    for (std::uint64_t checks = 1; checks <= looks; checks += checks / 2 + 1) {
+      SCOPED_TRACE("stopped at look " + std::to_string(checks));
+      const ReduceResult cut = solveStoppedAt(graph, scenarios, checks);
+      // Complete only where the bounds met the set before the search (with
+      // several scenarios, the weighted solves may settle it).
+      if (cut.complete) {
+        EXPECT_EQ(cut.value, full.value);
+        EXPECT_EQ(cut.bound, cut.value);
+      }
+      EXPECT_TRUE(isIndependentSet(graph, cut.vertices));
+      EXPECT_EQ(robustValueOf(graph, cut.vertices, scenarios), cut.value);
+      EXPECT_LE(cut.value, full.value);
+      EXPECT_GE(cut.bound, full.value);
+      EXPECT_GE(cut.rootBound, cut.kernelBound);
+    }
+  }
+}
+
 TEST(BranchAndReduce, GivesTheSameResultForAnyThreadCountAndRun) {
   for (std::uint64_t seed = 1; seed <= 3; ++seed) {
     SCOPED_TRACE("seed " + std::to_string(seed));

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <regex>
 #include <sstream>
 #include <string>
@@ -7,6 +8,7 @@
 
 #include "app/command_cases.h"
 #include "exact/lp_export.h"
+#include "model/graph.h"
 #include "model/random_instance.h"
 #include "model/text_file.h"
 #include "test_support.h"
@@ -67,6 +69,45 @@ TEST(SolveExactTool, StopsCleanlyOnASignal) {
   }
 }
 
+// --exact-engine reaches the solver: each engine proves the same optimum, and
+// on a graph too large for the bit matrix only the bit-set search gives up.
+TEST(SolveExactTool, RunsTheEngineAsked) {
+  const TempDir dir;
+  const std::string medium =
+      dir.write("medium.txt", randomInstanceText({100, 300, 3, -10, 100, 5}));
+  const std::string optimum = runCommand(kTool + " " + medium).out;
+  // No edges, every weight 1: the branch and reduce takes every vertex.
+  const std::int32_t count = kMaxMatrixVertexCount + 1;
+  std::string text = std::to_string(count) + " 0 1";
+  for (std::int32_t v = 0; v < count; ++v) text += " 1";
+  const std::string wide = dir.write("wide.txt", text);
+  // What each engine prints for the wide graph (nothing: it fails).
+  struct Case {
+    std::string engine;
+    std::string wideOut;
+    std::string wideErr;
+  };
+  const Case cases[] = {
+      {"auto", std::to_string(count) + "\n", "solve-exact: optimal, value "},
+      {"bitset", "", "the exact solver holds the graph as a bit matrix"},
+      {"reduce", std::to_string(count) + "\n", "solve-exact: optimal, value "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.engine);
+    const auto onMedium = runCommand(kTool + " " + medium + " --exact-engine " + c.engine);
+    ASSERT_EQ(onMedium.status, 0) << onMedium.err;
+    EXPECT_EQ(onMedium.out, optimum);
+    EXPECT_TRUE(std::regex_match(
+        onMedium.err, std::regex("solve-exact: optimal, value [0-9]+, bound [0-9]+, gap 0\\.00%, "
+                                 "[0-9]+ nodes, [0-9.]+ s\n")))
+        << onMedium.err;
+    const auto onWide = runCommand(kTool + " " + wide + " --exact-engine " + c.engine);
+    EXPECT_EQ(onWide.status, c.wideOut.empty() ? 1 : 0) << onWide.err;
+    EXPECT_EQ(onWide.out, c.wideOut);
+    EXPECT_NE(onWide.err.find(c.wideErr), std::string::npos) << onWide.err;
+  }
+}
+
 TEST(SolveExactTool, ExportsTheModel) {
   const TempDir dir;
   const std::string text = "3 1 1 e 0 2  4 5 6";
@@ -90,6 +131,8 @@ TEST(SolveExactTool, ReportsBadInputAndArguments) {
                  {instance + " --rounds -1", 2, "--rounds: \"-1\" is negative"},
                  {instance + " --threads 0", 2, "--threads: \"0\" is out of range"},
                  {instance + " --canonical --canonical", 2, "--canonical: At Most 1 required"},
+                 {instance + " --exact-engine fast", 2,
+                  "solve-exact: --exact-engine: \"fast\" is not an engine (auto, bitset, reduce)"},
                  {instance + " " + instance, 2, "not expected: " + instance},
                  {"--print-solution", 2, "solve-exact: INSTANCE is required"},
              });
@@ -101,8 +144,9 @@ TEST(SolveExactTool, ExportRefusesTheOptionsOfTheSolve) {
   const TempDir dir;
   const std::string instance = dir.write("ok.txt", "1 0 1 5");
   std::vector<testing::CommandCase> cases;
-  for (const std::string option : {"--time-limit 1", "--scenario 0", "--seed 2", "--rounds 3",
-                                   "--threads 2", "--print-solution", "--canonical"}) {
+  for (const std::string option :
+       {"--time-limit 1", "--scenario 0", "--seed 2", "--rounds 3", "--threads 2",
+        "--exact-engine reduce", "--print-solution", "--canonical"}) {
     cases.push_back(
         {instance + " --export-lp - " + option, 2,
          "solve-exact: " + option.substr(0, option.find(' ')) + ": not used with --export-lp\n"});
