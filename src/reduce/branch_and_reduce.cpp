@@ -5,6 +5,7 @@
 #include <limits>
 #include <numeric>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "reduce/edge_lp_bound.h"
@@ -198,6 +199,12 @@ class Search {
     for (std::size_t s = 0; s < k_; ++s) sum += row.multipliers[s] * w[s];
     return sum;
   }
+  // y_ of each of `vertices`: its weight under `row`.
+  void weighVertices(const std::vector<std::int32_t>& vertices, const Weighting& row) {
+    for (const std::int32_t v : vertices) {
+      y_[static_cast<std::size_t>(v)] = weigh(row, graph_.weightsOf(v));
+    }
+  }
   // The best greedy set of `vertices` over the weightings, with the smallest
   // scenario sum of `base` plus its weights (once the stop fires: the best
   // of those made so far, the empty set at least).
@@ -223,6 +230,8 @@ class Search {
   void weightedSolves(const std::vector<std::int32_t>& kernel, std::int64_t target,
                       const std::vector<std::int64_t>& start);
   std::int32_t branchVertex(const std::vector<std::int32_t>& vertices);
+  // The vertex of largest degree (ties: larger weight sum, then the first).
+  std::int32_t largestDegree(std::span<const std::int32_t> vertices) const;
   // A vertex of a thin middle layer of a breadth-first search across the
   // connected `vertices` (from a far end, so the layers cut across the
   // graph), whose layer parts the graph in two once decided; -1 when no
@@ -301,9 +310,7 @@ std::int64_t Search::upperBound(const std::vector<std::int32_t>& vertices,
     if (relaxation && !withRelaxation) break;
     for (std::size_t r = 0; r < rows_.size(); ++r) {
       const Weighting& row = rows_[r];
-      for (const std::int32_t v : vertices) {
-        y_[static_cast<std::size_t>(v)] = weigh(row, graph_.weightsOf(v));
-      }
+      weighVertices(vertices, row);
       // Twice the offset under the row, and the waiting components' bound.
       const std::int64_t base =
           2 * weigh(row, offset.data()) + (waiting != nullptr ? waiting->twiceBounds[r] : 0);
@@ -326,9 +333,7 @@ std::vector<std::int64_t> Search::twiceRowBounds(const std::vector<std::int32_t>
                                                  const Flows* start) {
   std::vector<std::int64_t> bounds(rows_.size());
   for (std::size_t r = 0; r < rows_.size(); ++r) {
-    for (const std::int32_t v : vertices) {
-      y_[static_cast<std::size_t>(v)] = weigh(rows_[r], graph_.weightsOf(v));
-    }
+    weighVertices(vertices, rows_[r]);
     const auto* from = start != nullptr && r < start->size() ? &(*start)[r] : nullptr;
     bounds[r] = std::min(2 * cover_.bound(graph_, vertices, y_),
                          lp_.twiceBound(graph_, vertices, y_, from, nullptr));
@@ -414,9 +419,7 @@ std::vector<std::int64_t> Search::tuneWeighting(const std::vector<std::int32_t>&
       [&](const std::vector<std::int64_t>& multipliers) -> std::optional<WeightingProbe> {
     if (slice.fired(nodes_)) return std::nullopt;
     const Weighting row{multipliers, 1};
-    for (const std::int32_t v : kernel) {
-      y_[static_cast<std::size_t>(v)] = weigh(row, graph_.weightsOf(v));
-    }
+    weighVertices(kernel, row);
     const std::int64_t twiceRelaxed =
         lp_.twiceBound(graph_, kernel, y_, flow.empty() ? nullptr : &flow, &next);
     flow.swap(next);
@@ -451,9 +454,7 @@ void Search::weightedSolves(const std::vector<std::int32_t>& kernel, std::int64_
       [&](const std::vector<std::int64_t>& multipliers) -> std::optional<WeightingProbe> {
     if (slice.fired(nodes_)) return std::nullopt;
     const Weighting row{multipliers, 1};
-    for (const std::int32_t v : kernel) {
-      y_[static_cast<std::size_t>(v)] = weigh(row, graph_.weightsOf(v));
-    }
+    weighVertices(kernel, row);
     Search weighted(ReducibleGraph(graph_, kernel, y_), single, slice);
     weighted.countNodes(nodes_, kWeightedSolveNodes);
     const ReduceResult solved = weighted.run(nullptr);
@@ -519,30 +520,14 @@ std::int32_t Search::separatingVertex(const std::vector<std::int32_t>& vertices)
     }
     begin = end;
   }
-  std::int32_t best = -1;
   // Thin: a layer of more than a tenth of the vertices splits nothing soon.
-  if (10 * bestSize <= n) {
-    std::pair<std::int32_t, std::int64_t> bestKey{-1, 0};
-    for (std::size_t i = bestBegin; i < bestBegin + bestSize; ++i) {
-      const std::int32_t v = order[i];
-      const std::int64_t* w = graph_.weightsOf(v);
-      const std::pair<std::int32_t, std::int64_t> key{graph_.degreeOf(v),
-                                                      std::accumulate(w, w + k_, std::int64_t{0})};
-      if (key > bestKey) {
-        best = v;
-        bestKey = key;
-      }
-    }
-  }
+  const std::int32_t best =
+      10 * bestSize <= n ? largestDegree(std::span(order).subspan(bestBegin, bestSize)) : -1;
   for (const std::int32_t v : order) distance_[static_cast<std::size_t>(v)] = -1;
   return best;
 }
 
-std::int32_t Search::branchVertex(const std::vector<std::int32_t>& vertices) {
-  if (vertices.size() >= options_.separateFrom) {
-    const std::int32_t v = separatingVertex(vertices);
-    if (v >= 0) return v;
-  }
+std::int32_t Search::largestDegree(std::span<const std::int32_t> vertices) const {
   std::int32_t best = -1;
   std::pair<std::int32_t, std::int64_t> bestKey{-1, 0};
   for (const std::int32_t v : vertices) {
@@ -555,6 +540,14 @@ std::int32_t Search::branchVertex(const std::vector<std::int32_t>& vertices) {
     }
   }
   return best;
+}
+
+std::int32_t Search::branchVertex(const std::vector<std::int32_t>& vertices) {
+  if (vertices.size() >= options_.separateFrom) {
+    const std::int32_t v = separatingVertex(vertices);
+    if (v >= 0) return v;
+  }
+  return largestDegree(vertices);
 }
 
 Search::Outcome Search::explore(const std::vector<std::int32_t>& candidates,
