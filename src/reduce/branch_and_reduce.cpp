@@ -45,14 +45,18 @@ std::vector<Weighting> weightingsFor(std::size_t k) {
 
 // Probes of the weighting search at the root.
 constexpr std::int32_t kWeightingRounds = 24;
-// The weighted solves at the root: how many, and the nodes of each.
+// The weighted solves at the root: how many, and the nodes of each (at
+// least; a node per two kernel vertices on larger kernels, whose parts are
+// many and small).
 constexpr std::int32_t kWeightedSolves = 16;
 constexpr std::uint64_t kWeightedSolveNodes = 20000;
 // Under a time limit, the shares of the time left that the tuning and then
 // the weighted solves may take: on the largest graphs a relaxation takes
-// seconds, and the search needs time of its own.
+// seconds. The weighted solves get most of what is left: with several
+// scenarios their bounds are the tight ones, and on large graphs the search
+// after them gains little.
 constexpr double kTuningShare = 0.1;
-constexpr double kWeightedShare = 0.5;
+constexpr double kWeightedShare = 0.8;
 
 // A node's maximum flows of the edge relaxation, one per weighting (empty
 // where it was not computed), for its children to start from.
@@ -225,8 +229,8 @@ class Search {
   // weightings chosen by searchWeighting from `start` with the sets' scenario
   // sums as subgradients. The smallest bound over them bounds the maximin
   // (weightedBound_); their sets are candidates (weightedSet_). At most
-  // kWeightedSolves solves of kWeightedSolveNodes nodes each, within
-  // kWeightedShare of the time left.
+  // kWeightedSolves solves of kWeightedSolveNodes nodes each (or half the
+  // kernel's vertices, when more), within kWeightedShare of the time left.
   void weightedSolves(const std::vector<std::int32_t>& kernel, std::int64_t target,
                       const std::vector<std::int64_t>& start);
   std::int32_t branchVertex(const std::vector<std::int32_t>& vertices);
@@ -456,7 +460,7 @@ void Search::weightedSolves(const std::vector<std::int32_t>& kernel, std::int64_
     const Weighting row{multipliers, 1};
     weighVertices(kernel, row);
     Search weighted(ReducibleGraph(graph_, kernel, y_), single, slice);
-    weighted.countNodes(nodes_, kWeightedSolveNodes);
+    weighted.countNodes(nodes_, std::max<std::uint64_t>(kWeightedSolveNodes, kernel.size() / 2));
     const ReduceResult solved = weighted.run(nullptr);
     nodes_ = solved.nodes;
     std::vector<std::int32_t> set;
