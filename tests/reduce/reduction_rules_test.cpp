@@ -173,5 +173,45 @@ TEST(ReductionRules, KeepABestSetOnRandomGraphsAndUndoCompletely) {
   }
 }
 
+TEST(ReducibleGraph, MakesAGraphOfOneWeightFromThePresentVertices) {
+  // After the rules have removed, folded and joined: the present vertices
+  // as a graph of their own keep exactly the present edges among them, weigh
+  // y, and read their own arrays after a move.
+  for (std::uint64_t seed = 1; seed <= 10; ++seed) {
+    SCOPED_TRACE("seed " + std::to_string(seed));
+    const Graph graph = graphFromText(randomInstanceText({40, 70, 2, 1, 12, seed}));
+    ReducibleGraph reducible(graph, allScenarios(graph));
+    Reducer reducer(reducible);
+    for (std::int32_t v = 0; v < graph.vertexCount; v += 3) reducer.push(v);
+    ASSERT_TRUE(reducer.run());
+    std::vector<std::int32_t> all(static_cast<std::size_t>(reducible.size()));
+    for (std::int32_t v = 0; v < reducible.size(); ++v) all[static_cast<std::size_t>(v)] = v;
+    std::vector<std::int32_t> kept = reducible.presentAmong(all);
+    std::reverse(kept.begin(), kept.end());  // any order
+    std::vector<std::int64_t> y(all.size());
+    for (const std::int32_t v : kept) {
+      y[static_cast<std::size_t>(v)] = 3 * reducible.weightsOf(v)[0] - reducible.weightsOf(v)[1];
+    }
+    ReducibleGraph made(ReducibleGraph(reducible, kept, y));
+    ASSERT_EQ(made.size(), static_cast<std::int32_t>(kept.size()));
+    EXPECT_EQ(made.scenarioCount(), 1);
+    EXPECT_EQ(made.offset(), std::vector<std::int64_t>{0});
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      const auto v = static_cast<std::int32_t>(i);
+      EXPECT_EQ(made.weightsOf(v)[0], y[static_cast<std::size_t>(kept[i])]);
+      EXPECT_EQ(made.degreeOf(v), reducible.degreeOf(kept[i]));
+      std::vector<std::int32_t> expected;
+      for (const std::int32_t u : reducible.listOf(kept[i])) {
+        if (reducible.present(u)) expected.push_back(u);
+      }
+      std::vector<std::int32_t> got;
+      for (const std::int32_t j : made.listOf(v)) got.push_back(kept[static_cast<std::size_t>(j)]);
+      std::sort(expected.begin(), expected.end());
+      std::sort(got.begin(), got.end());
+      EXPECT_EQ(got, expected);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace robust_mis
