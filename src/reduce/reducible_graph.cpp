@@ -6,7 +6,8 @@ namespace robust_mis {
 
 ReducibleGraph::ReducibleGraph(const Graph& graph, const std::vector<std::int32_t>& scenarios)
     : scenarioCount_(static_cast<std::int32_t>(scenarios.size())),
-      base_(graph.neighbours),
+      baseOffsets_(graph.neighbours.offsets().data()),
+      baseTargets_(graph.neighbours.targets().data()),
       grown_(static_cast<std::size_t>(graph.vertexCount), -1),
       present_(static_cast<std::size_t>(graph.vertexCount), 1),
       degree_(static_cast<std::size_t>(graph.vertexCount)),
@@ -65,7 +66,7 @@ void ReducibleGraph::addOffset(const std::int64_t* delta, std::int64_t sign) {
 std::vector<std::int32_t>& ReducibleGraph::growingList(std::int32_t v) {
   std::int32_t& grown = grown_[static_cast<std::size_t>(v)];
   if (grown < 0) {
-    const auto row = base_.of(v);
+    const auto row = listOf(v);
     grown = static_cast<std::int32_t>(grownLists_.size());
     grownLists_.emplace_back(row.begin(), row.end());
   }

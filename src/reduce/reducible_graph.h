@@ -53,9 +53,11 @@ class ReducibleGraph {
   std::int32_t degreeOf(std::int32_t v) const { return degree_[static_cast<std::size_t>(v)]; }
   // The neighbours of v ever joined to it; skip those not present.
   std::span<const std::int32_t> listOf(std::int32_t v) const {
-    const std::int32_t grown = grown_[static_cast<std::size_t>(v)];
-    return grown < 0 ? base_.of(v)
-                     : std::span<const std::int32_t>(grownLists_[static_cast<std::size_t>(grown)]);
+    const auto index = static_cast<std::size_t>(v);
+    const std::int32_t grown = grown_[index];
+    if (grown >= 0) return grownLists_[static_cast<std::size_t>(grown)];
+    return {baseTargets_ + baseOffsets_[index],
+            static_cast<std::size_t>(baseOffsets_[index + 1] - baseOffsets_[index])};
   }
   const std::int64_t* weightsOf(std::int32_t v) const {
     return weights_.data() + static_cast<std::size_t>(v) * static_cast<std::size_t>(scenarioCount_);
@@ -100,7 +102,9 @@ class ReducibleGraph {
   std::vector<std::int32_t>& growingList(std::int32_t v);
 
   std::int32_t scenarioCount_;
-  const AdjacencyArrays& base_;
+  // The graph's adjacency arrays (AdjacencyArrays::offsets and targets).
+  const std::int64_t* baseOffsets_;
+  const std::int32_t* baseTargets_;
   // Per vertex, its list's index in grownLists_, or -1 while it reads base_.
   std::vector<std::int32_t> grown_;
   std::vector<std::vector<std::int32_t>> grownLists_;
