@@ -98,7 +98,8 @@ std::int64_t EdgeLpBound::twiceBound(const ReducibleGraph& graph,
   maximum_ = false;
   if (keep != nullptr) keep->clear();
   stopped_ = false;
-  if (askStop()) {
+  // A small network is built in no time: only a large one asks first.
+  if (order_.size() >= 4096 && askStop()) {
     for (const std::int32_t v : order_) index_[static_cast<std::size_t>(v)] = -1;
     order_.clear();
     return 2 * total;

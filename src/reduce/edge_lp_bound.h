@@ -25,13 +25,13 @@ namespace robust_mis {
 // it is the best fractional cover by edges where the greedy cover is one.
 class EdgeLpBound {
  public:
-  // Asked before the network is built and then every few thousand arcs or
-  // nodes of the flow's passes, so that a stop is answered within
-  // milliseconds even on millions of vertices; once it says yes the flow
-  // stops where it is. Any flow, maximum or not, gives a valid bound (sum of
-  // y+ - flow / 2 is at least the optimum), only a weaker one: asked before
-  // the network is built, it is the sum of y+. integralPart then gives
-  // nothing, and `keep` is left empty.
+  // Asked before a network of 4096 vertices or more is built, before each
+  // augmenting phase, and every few thousand arcs or nodes of the flow's
+  // passes, so that a stop is answered within milliseconds even on millions
+  // of vertices; once it says yes the flow stops where it is. Any flow,
+  // maximum or not, gives a valid bound (sum of y+ - flow / 2 is at least the
+  // optimum), only a weaker one: stopped before the network is built, it is
+  // the sum of y+. integralPart then gives nothing, and `keep` is left empty.
   void stopWhen(std::function<bool()> shouldStop) { shouldStop_ = std::move(shouldStop); }
 
   // Twice the relaxation's optimum for the present `vertices` (closed under

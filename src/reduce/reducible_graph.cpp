@@ -8,7 +8,8 @@ namespace robust_mis {
 
 ReducibleGraph::ReducibleGraph(const Graph& graph, const std::vector<std::int32_t>& scenarios)
     : scenarioCount_(static_cast<std::int32_t>(scenarios.size())),
-      base_(graph.neighbours),
+      baseOffsets_(graph.neighbours.offsets().data()),
+      baseTargets_(graph.neighbours.targets().data()),
       grown_(static_cast<std::size_t>(graph.vertexCount), -1),
       present_(static_cast<std::size_t>(graph.vertexCount), 1),
       degree_(static_cast<std::size_t>(graph.vertexCount)),
@@ -54,7 +55,8 @@ ReducibleGraph::ReducibleGraph(const ReducibleGraph& from,
                                const std::vector<std::int64_t>& y)
     : scenarioCount_(1),
       ownBase_(std::make_unique<AdjacencyArrays>(presentArrays(from, vertices))),
-      base_(*ownBase_),
+      baseOffsets_(ownBase_->offsets().data()),
+      baseTargets_(ownBase_->targets().data()),
       grown_(vertices.size(), -1),
       present_(vertices.size(), 1),
       degree_(vertices.size()),
@@ -62,7 +64,7 @@ ReducibleGraph::ReducibleGraph(const ReducibleGraph& from,
       offset_(1, 0),
       member_(vertices.size(), 0) {
   for (std::size_t i = 0; i < vertices.size(); ++i) {
-    degree_[i] = base_.degreeOf(static_cast<std::int32_t>(i));
+    degree_[i] = ownBase_->degreeOf(static_cast<std::int32_t>(i));
     weights_[i] = y[static_cast<std::size_t>(vertices[i])];
   }
 }
@@ -108,7 +110,7 @@ void ReducibleGraph::addOffset(const std::int64_t* delta, std::int64_t sign) {
 std::vector<std::int32_t>& ReducibleGraph::growingList(std::int32_t v) {
   std::int32_t& grown = grown_[static_cast<std::size_t>(v)];
   if (grown < 0) {
-    const auto row = base_.of(v);
+    const auto row = listOf(v);
     grown = static_cast<std::int32_t>(grownLists_.size());
     grownLists_.emplace_back(row.begin(), row.end());
   }

@@ -60,9 +60,11 @@ class ReducibleGraph {
   std::int32_t degreeOf(std::int32_t v) const { return degree_[static_cast<std::size_t>(v)]; }
   // The neighbours of v ever joined to it; skip those not present.
   std::span<const std::int32_t> listOf(std::int32_t v) const {
-    const std::int32_t grown = grown_[static_cast<std::size_t>(v)];
-    return grown < 0 ? base_.of(v)
-                     : std::span<const std::int32_t>(grownLists_[static_cast<std::size_t>(grown)]);
+    const auto index = static_cast<std::size_t>(v);
+    const std::int32_t grown = grown_[index];
+    if (grown >= 0) return grownLists_[static_cast<std::size_t>(grown)];
+    return {baseTargets_ + baseOffsets_[index],
+            static_cast<std::size_t>(baseOffsets_[index + 1] - baseOffsets_[index])};
   }
   const std::int64_t* weightsOf(std::int32_t v) const {
     return weights_.data() + static_cast<std::size_t>(v) * static_cast<std::size_t>(scenarioCount_);
@@ -107,11 +109,13 @@ class ReducibleGraph {
   std::vector<std::int32_t>& growingList(std::int32_t v);
 
   std::int32_t scenarioCount_;
-  // The arrays of a graph made from another (base_ reads them; on the heap,
-  // so that a move keeps base_ valid), else null.
+  // The arrays of a graph made from another (on the heap, so that a move
+  // keeps the pointers below valid), else null.
   std::unique_ptr<const AdjacencyArrays> ownBase_;
-  const AdjacencyArrays& base_;
-  // Per vertex, its list's index in grownLists_, or -1 while it reads base_.
+  // The graph's adjacency arrays (AdjacencyArrays::offsets and targets).
+  const std::int64_t* baseOffsets_;
+  const std::int32_t* baseTargets_;
+  // Per vertex, its list's index in grownLists_, or -1 while it reads the base arrays.
   std::vector<std::int32_t> grown_;
   std::vector<std::vector<std::int32_t>> grownLists_;
   std::vector<char> present_;
