@@ -43,6 +43,9 @@ std::vector<Weighting> weightingsFor(std::size_t k) {
   return rows;
 }
 
+// From this many vertices a greedy set of the whole graph comes before the
+// root's bounds.
+constexpr std::int32_t kEarlyGreedyFrom = std::int32_t{1} << 20;
 // Probes of the weighting search at the root.
 constexpr std::int32_t kWeightingRounds = 24;
 // The weighted solves at the root: how many, and the nodes of each (at
@@ -785,20 +788,6 @@ ReduceResult Search::run(const Graph* original) {
   std::vector<std::int32_t> all(static_cast<std::size_t>(graph_.size()));
   std::iota(all.begin(), all.end(), 0);
 
-  // The sum bound, and the bound of the whole graph before reductions.
-  std::int64_t sumBound = std::numeric_limits<std::int64_t>::max();
-  for (std::size_t s = 0; s < k_; ++s) {
-    std::int64_t sum = 0;
-    for (const std::int32_t v : all) sum += std::max<std::int64_t>(graph_.weightsOf(v)[s], 0);
-    sumBound = std::min(sumBound, sum);
-  }
-  // The covers only: the relaxation is for the kernel.
-  result.rootBound =
-      std::min(sumBound, upperBound(all, zero, std::numeric_limits<std::int64_t>::min(), false));
-  result.kernelBound = result.rootBound;
-  result.bound = result.rootBound;
-  if (options_.onBound) options_.onBound(result.rootBound);
-
   // The first incumbent: the start lists and the empty set.
   std::int64_t bestValue = 0;
   std::vector<std::int32_t> bestSet;
@@ -817,6 +806,31 @@ ReduceResult Search::run(const Graph* original) {
       bestSet = list;
     }
   }
+
+  // On the largest graphs the root's covers below take seconds each: a
+  // greedy set first, so that a stop during them still has one.
+  if (graph_.size() >= kEarlyGreedyFrom) {
+    auto [early, earlyValue] = greedy(all, graph_.offset());
+    if (earlyValue > bestValue) {
+      bestValue = earlyValue;
+      bestSet = std::move(early);
+      if (options_.onBetterSet) options_.onBetterSet(bestValue, 0);
+    }
+  }
+
+  // The sum bound, and the bound of the whole graph before reductions.
+  std::int64_t sumBound = std::numeric_limits<std::int64_t>::max();
+  for (std::size_t s = 0; s < k_; ++s) {
+    std::int64_t sum = 0;
+    for (const std::int32_t v : all) sum += std::max<std::int64_t>(graph_.weightsOf(v)[s], 0);
+    sumBound = std::min(sumBound, sum);
+  }
+  // The covers only: the relaxation is for the kernel.
+  result.rootBound =
+      std::min(sumBound, upperBound(all, zero, std::numeric_limits<std::int64_t>::min(), false));
+  result.kernelBound = result.rootBound;
+  result.bound = result.rootBound;
+  if (options_.onBound) options_.onBound(result.rootBound);
 
   // 1. The kernel.
   bool reduced = false;
