@@ -422,9 +422,9 @@ class SolveReporter {
   std::chrono::steady_clock::time_point last_ = std::chrono::steady_clock::now();
 };
 
-// With several scenarios, before the branch and reduce: a tabu search on the
-// kernel of every scenario's rules, from the best start list, for
-// kReduceTabuIterationsPerVertex iterations per vertex (at most
+// With two to kMostWeightedScenarios scenarios, before the branch and
+// reduce: a tabu search on the kernel of every scenario's rules, from the
+// best start list, for kReduceTabuIterationsPerVertex iterations per vertex (at most
 // kMostReduceTabuIterations), and under a time limit within kReduceTabuShare
 // of the time left. The branch and reduce's own first sets are greedy ones
 // improved by a local search; on graphs of several scenarios the tabu search
@@ -468,7 +468,7 @@ ExactResult solveByReducing(const Graph& graph, const ExactOptions& options,
   reduce.scenarios = chosen;
   reduce.startLists = options.startLists;
   const bool everyScenario = static_cast<std::int32_t>(chosen.size()) == graph.scenarioCount;
-  if (everyScenario && chosen.size() > 1) {
+  if (everyScenario && chosen.size() > 1 && chosen.size() <= kMostWeightedScenarios) {
     if (std::optional<VertexList> found = tabuStart(graph, options, watch)) {
       reduce.startLists.push_back(std::move(*found));
     }

@@ -854,7 +854,7 @@ ReduceResult Search::run(const Graph* original) {
       bestValue = value;
       bestSet = graph_.expand(set, 0);
     }
-    if (k_ > 1) {
+    if (k_ > 1 && k_ <= kMostWeightedScenarios) {
       weightedSolves(kernel, bestValue, tuneWeighting(kernel, bestValue));
       if (weightedValue_ > bestValue) {
         bestValue = weightedValue_;

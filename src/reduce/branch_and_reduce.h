@@ -37,6 +37,10 @@ struct ReduceOptions {
 };
 
 inline constexpr std::int64_t kLocalSearchRoundsPerVertex = 50;
+// The weighting search and the weighted solves of step 2 run for up to this
+// many scenarios: each probe weighs every vertex over every scenario, and
+// the search's model costs its rounds times the scenarios.
+inline constexpr std::size_t kMostWeightedScenarios = 64;
 inline constexpr std::int64_t kMostLocalSearchRounds = 100000;
 
 // What it found.
@@ -72,8 +76,9 @@ struct ReduceResult {
 //   2. First incumbent: the best of the start lists, the empty set and the
 //      best greedy set of the kernel under the weightings (weight per
 //      degree + 1, heaviest first) improved by improveOnKernel.
-//      With two or more scenarios, then: a weighting of them all whose edge
-//      relaxation bounds the kernel best (searchWeighting), and the kernel
+//      With two to kMostWeightedScenarios scenarios, then: a weighting of
+//      them all whose edge relaxation bounds the kernel best
+//      (searchWeighting), and the kernel
 //      solved as a single-weight problem under weightings searched from
 //      that one (each a search like this one, which with a single weight
 //      solves the graph's parts apart; a budget of nodes each, and under a
