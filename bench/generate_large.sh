@@ -11,43 +11,23 @@
 # directory (OUT=DIR keeps them there instead) and are removed at the end; a
 # 10^7-vertex grid takes some 600 MB of disk.
 set -euo pipefail
+# shellcheck source=bench/large_graphs.sh
+. "$(dirname "$0")/large_graphs.sh"
 
 build=${1:-build}
 GENERATE=$build/tools/generate-instance
 SIZES=${SIZES:-100000 1000000 10000000}
 FAMILIES=${FAMILIES:-grid geometric road}
 SCENARIOS=${SCENARIOS:-3}
-[ -x "$GENERATE" ] || { echo "generate_large.sh: $GENERATE: no such program (build first)" >&2; exit 1; }
-[ -x /usr/bin/time ] || { echo "generate_large.sh: /usr/bin/time is needed (Debian package time)" >&2; exit 1; }
-
-if [ -n "${OUT:-}" ]; then
-  work=$OUT
-  mkdir -p "$work"
-else
-  work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
-fi
-
-# The arguments of a family at n vertices (a grid: the nearest square).
-family_arguments() {
-  local family=$1 n=$2
-  case $family in
-    grid)
-      local side
-      side=$(awk -v n="$n" 'BEGIN { printf "%d", sqrt(n) + 0.5 }')
-      echo "--family grid --rows $side --columns $side" ;;
-    geometric) echo "--family geometric --vertices $n --average-degree 6" ;;
-    road) echo "--family road --vertices $n --average-degree 2.5" ;;
-    *) echo "generate_large.sh: unknown family $family" >&2; exit 1 ;;
-  esac
-}
+require_programs generate_large.sh "$GENERATE"
+open_work_dir
 
 printf '| family | vertices | edges | file MB | seconds | peak MB |\n|---|---:|---:|---:|---:|---:|\n'
 for n in $SIZES; do
   for family in $FAMILIES; do
     file=$work/$family-$n.txt
-    # shellcheck disable=SC2046
-    /usr/bin/time -o "$work/time" -f '%e %M' "$GENERATE" $(family_arguments "$family" "$n") \
+    family_arguments "$family" "$n"
+    /usr/bin/time -o "$work/time" -f '%e %M' "$GENERATE" "${args[@]}" \
       --scenarios "$SCENARIOS" --seed 1 --output "$file"
     read -r seconds kilobytes <"$work/time"
     read -r vertices edges _ <"$file"

@@ -11,6 +11,8 @@
 # geometric") and SCENARIOS (default 3) shape the run. The files go to a
 # temporary directory (OUT=DIR keeps them there instead).
 set -euo pipefail
+# shellcheck source=bench/large_graphs.sh
+. "$(dirname "$0")/large_graphs.sh"
 
 build=${1:-build}
 GENERATE=$build/tools/generate-instance
@@ -18,30 +20,15 @@ CHECK=$build/tools/check-solution
 SIZES=${SIZES:-100000 1000000 10000000}
 FAMILIES=${FAMILIES:-grid geometric}
 SCENARIOS=${SCENARIOS:-3}
-for tool in "$GENERATE" "$CHECK"; do
-  [ -x "$tool" ] || { echo "load_large.sh: $tool: no such program (build first)" >&2; exit 1; }
-done
-[ -x /usr/bin/time ] || { echo "load_large.sh: /usr/bin/time is needed (Debian package time)" >&2; exit 1; }
-
-if [ -n "${OUT:-}" ]; then
-  work=$OUT
-  mkdir -p "$work"
-else
-  work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
-fi
+require_programs load_large.sh "$GENERATE" "$CHECK"
+open_work_dir
 echo 0 >"$work/one.txt"
 
 printf '%-10s %10s %12s %10s %12s %10s\n' family vertices edges "file MB" "load s" "peak MB"
 for family in $FAMILIES; do
   for n in $SIZES; do
     file=$work/$family-$n.txt
-    case $family in
-      grid)
-        side=$(awk -v n="$n" 'BEGIN { printf "%d", sqrt(n) + 0.5 }')
-        args=(--family grid --rows "$side" --columns "$side") ;;
-      *) args=(--family "$family" --vertices "$n" --average-degree 6) ;;
-    esac
+    family_arguments "$family" "$n"
     [ -s "$file" ] || "$GENERATE" "${args[@]}" --scenarios "$SCENARIOS" --seed 1 >"$file"
     edges=$(head -c 100 "$file" | awk 'NR == 1 { print $2 }')
     vertices=$(head -c 100 "$file" | awk 'NR == 1 { print $1 }')

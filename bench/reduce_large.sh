@@ -13,6 +13,8 @@
 # another binary. The files go to a temporary directory (OUT=DIR keeps them
 # there instead, and reuses those already made).
 set -euo pipefail
+# shellcheck source=bench/large_graphs.sh
+. "$(dirname "$0")/large_graphs.sh"
 
 build=${1:-build}
 PROGRAM=${PROGRAM:-$build/src/robust-mis}
@@ -21,30 +23,15 @@ SIZES=${SIZES:-1000000}
 FAMILIES=${FAMILIES:-grid geometric}
 LIMITS=${LIMITS:-20 60}
 SCENARIOS=${SCENARIOS:-3}
-for tool in "$GENERATE" "$PROGRAM"; do
-  [ -x "$tool" ] || { echo "reduce_large.sh: $tool: no such program (build first)" >&2; exit 1; }
-done
-[ -x /usr/bin/time ] || { echo "reduce_large.sh: /usr/bin/time is needed (Debian package time)" >&2; exit 1; }
-
-if [ -n "${OUT:-}" ]; then
-  work=$OUT
-  mkdir -p "$work"
-else
-  work=$(mktemp -d)
-  trap 'rm -rf "$work"' EXIT
-fi
+require_programs reduce_large.sh "$GENERATE" "$PROGRAM"
+open_work_dir
 
 echo "| graph | vertices | limit s | run ends s | process s | peak MB | nodes | gap |"
 echo "|---|---|---|---|---|---|---|---|"
 for family in $FAMILIES; do
   for n in $SIZES; do
     file=$work/$family-$n-k$SCENARIOS.txt
-    case $family in
-      grid)
-        side=$(awk -v n="$n" 'BEGIN { printf "%d", sqrt(n) + 0.5 }')
-        args=(--family grid --rows "$side" --columns "$side") ;;
-      *) args=(--family "$family" --vertices "$n" --average-degree 6) ;;
-    esac
+    family_arguments "$family" "$n"
     [ -s "$file" ] || "$GENERATE" "${args[@]}" --scenarios "$SCENARIOS" --model deviation \
       --deviation 20 --seed 1 --output "$file"
     vertices=$(head -c 100 "$file" | awk 'NR == 1 { print $1 }')
