@@ -8,6 +8,7 @@
 #include <span>
 #include <utility>
 
+#include "reduce/clique_lp_bound.h"
 #include "reduce/edge_lp_bound.h"
 #include "reduce/kernel_local_search.h"
 #include "reduce/reducible_graph.h"
@@ -60,6 +61,8 @@ constexpr std::uint64_t kWeightedSolveNodes = 20000;
 // after them gains little.
 constexpr double kTuningShare = 0.1;
 constexpr double kWeightedShare = 0.8;
+// Rounds of the clique relaxation's method on the kernel.
+constexpr std::int32_t kCliqueLpRounds = 200;
 
 // A node's maximum flows of the edge relaxation, one per weighting (empty
 // where it was not computed), for its children to start from.
@@ -147,6 +150,7 @@ class Search {
     // with a share of it).
     lp_.stopWhen([this] { return stopping() || (slice_ != nullptr && slice_->fired(nodes_)); });
     cover_.stopWhen([this] { return stopping(); });
+    cliqueLp_.stopWhen([this] { return stopping(); });
   }
 
   // `original`: the graph of the start lists, or null for none.
@@ -217,6 +221,10 @@ class Search {
   // of those made so far, the empty set at least).
   std::pair<std::vector<std::int32_t>, std::int64_t> greedy(
       const std::vector<std::int32_t>& vertices, const std::vector<std::int64_t>& base);
+  // The present `vertices` taken greedily by their value in x (x[i] for
+  // vertices[i]; ties: the larger y_), those of y_ 0 or less left out.
+  std::vector<std::int32_t> roundedSet(const std::vector<std::int32_t>& vertices,
+                                       const std::vector<double>& x);
   // The connected components of the present `vertices`; none once the stop
   // fires.
   std::vector<std::vector<std::int32_t>> components(const std::vector<std::int32_t>& vertices);
@@ -277,6 +285,7 @@ class Search {
   Reducer reducer_;
   SplitCliqueCover cover_;
   EdgeLpBound lp_;
+  CliqueLpBound cliqueLp_;
   RunStop& watch_;
   const ReduceOptions& options_;
   std::size_t k_;
@@ -387,6 +396,31 @@ std::pair<std::vector<std::int32_t>, std::int64_t> Search::greedy(
     if (value > best.second) best = {std::move(set), value};
   }
   return best;
+}
+
+std::vector<std::int32_t> Search::roundedSet(const std::vector<std::int32_t>& vertices,
+                                             const std::vector<double>& x) {
+  std::vector<std::size_t> order(vertices.size());
+  std::iota(order.begin(), order.end(), std::size_t{0});
+  // Largest value first; ties by weight under the row, then the order given.
+  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
+    if (x[a] != x[b]) return x[a] > x[b];
+    return y_[static_cast<std::size_t>(vertices[a])] > y_[static_cast<std::size_t>(vertices[b])];
+  });
+  std::vector<std::int32_t> set;
+  for (const std::size_t i : order) {
+    const std::int32_t v = vertices[i];
+    if (y_[static_cast<std::size_t>(v)] <= 0 || blocked_[static_cast<std::size_t>(v)] != 0)
+      continue;
+    set.push_back(v);
+    blocked_[static_cast<std::size_t>(v)] = 1;
+    for (const std::int32_t u : graph_.listOf(v)) blocked_[static_cast<std::size_t>(u)] = 1;
+  }
+  for (const std::int32_t v : vertices) {
+    blocked_[static_cast<std::size_t>(v)] = 0;
+    for (const std::int32_t u : graph_.listOf(v)) blocked_[static_cast<std::size_t>(u)] = 0;
+  }
+  return set;
 }
 
 std::vector<std::vector<std::int32_t>> Search::components(
@@ -862,6 +896,28 @@ ReduceResult Search::run(const Graph* original) {
       }
     }
     result.kernelBound = std::min({result.rootBound, upperBound(kernel, zero), weightedBound_});
+    for (std::size_t r = 0; r < rows_.size(); ++r) {
+      // With very many scenarios, their sum only: a relaxation costs far
+      // more than a cover.
+      if (stopping()) break;
+      if (k_ > kMostWeightedScenarios && r + 1 < rows_.size()) continue;
+      const Weighting& row = rows_[r];
+      weighVertices(kernel, row);
+      result.kernelBound = std::min(
+          result.kernelBound, floorDiv(2 * weigh(row, graph_.offset().data()) +
+                                           2 * cliqueLp_.bound(graph_, kernel, y_, kCliqueLpRounds),
+                                       2 * row.divisor));
+      if (cliqueLp_.primal().size() == kernel.size() && !stopping()) {
+        const std::vector<std::int32_t> rounded = improveOnKernel(
+            graph_, kernel, roundedSet(kernel, cliqueLp_.primal()), options_.localSearchSeed + 2,
+            localSearchRounds(kernel), [this] { return stopping(); });
+        const std::int64_t value = robustValueOf(rounded);
+        if (value > bestValue) {
+          bestValue = value;
+          bestSet = graph_.expand(rounded, 0);
+        }
+      }
+    }
     if (options_.onBound) options_.onBound(result.kernelBound);
     if (options_.onBetterSet) options_.onBetterSet(bestValue, 0);
 

@@ -53,9 +53,9 @@ struct ReduceResult {
   std::int64_t bound = 0;
   // The split clique cover bound of the whole graph before any reduction,
   // and the bound of the kernel (the graph after the root's reductions:
-  // its covers, its edge relaxation and, with several scenarios, its
-  // weighted solves), each the smallest over the weightings; at most the sum
-  // of positive weights.
+  // its covers, its edge and clique relaxations and, with several
+  // scenarios, its weighted solves), each the smallest over the weightings;
+  // at most the sum of positive weights.
   std::int64_t rootBound = 0;
   std::int64_t kernelBound = 0;
   // The search ran to its end: `value` is the optimum.
@@ -85,7 +85,11 @@ struct ReduceResult {
 //      time limit shares of the time left). Each such solve's bound over
 //      the weighting's sum bounds every robust value, and its set is a
 //      candidate; when the best bound meets the incumbent the search is
-//      over.
+//      over. Last, under each weighting, the kernel's clique relaxation
+//      (CliqueLpBound) bounds it, and its primal point, taken greedily
+//      from the largest values and improved by improveOnKernel, is a
+//      candidate: on graphs of many triangles (grids with diagonals) both
+//      are far better than the covers' and the greedy sets'.
 //   3. Depth first search. At each node the reductions run on what the last
 //      branch changed; the node is cut when its bound is no better than the
 //      incumbent. The bound: for each weighting (each scenario, and with two
