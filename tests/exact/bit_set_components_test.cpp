@@ -77,7 +77,7 @@ ReduceResult reduceWith(const Graph& graph, ComponentSolver solver, RunStop& wat
 TEST(BitSetComponents, SolvesAComponentOfAnyWeightsAboveItsFloor) {
   // Whole random graphs as one component, weights of both signs and zero:
   // above a floor below the optimum the optimum is found; at the optimum
-  // nothing is, and the bound stays.
+  // nothing is, and the bound stays; stopped, the bound holds.
   const RandomCase cases[] = {{12, 30, 1, -5, 20},
                               {18, 60, 1, 0, 3},
                               {20, 120, 1, -20, 50},
@@ -110,6 +110,18 @@ TEST(BitSetComponents, SolvesAComponentOfAnyWeightsAboveItsFloor) {
           EXPECT_TRUE(isIndependentSet(graph, solved.vertices));
           EXPECT_EQ(robustValueOf(graph, solved.vertices, {0}), optimum);
         }
+      }
+      // Stopped at its root: its best set so far and a bound of the rest.
+      std::atomic<bool> raised{true};
+      RunLimits limits;
+      limits.stopFlag = &raised;
+      RunStop stopped(limits);
+      const ComponentSolution cut = solveComponentByBitSet(component, -1, stopped);
+      EXPECT_GE(cut.bound, optimum);
+      if (cut.found) {
+        EXPECT_LE(cut.value, optimum);
+        EXPECT_TRUE(isIndependentSet(graph, cut.vertices));
+        EXPECT_EQ(robustValueOf(graph, cut.vertices, {0}), cut.value);
       }
     }
   }
