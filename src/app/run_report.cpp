@@ -79,6 +79,7 @@ std::string runRecordLine(const RunReport& report) {
   record["exact_engine"] = orNull(report.exactEngine);
   record["kernel_vertices"] = orNull(report.kernelVertices);
   record["kernel_edges"] = orNull(report.kernelEdges);
+  record["bitset_components"] = orNull(report.bitSetComponents);
   record["generations"] = orNull(report.generations);
   record["nodes"] = orNull(report.nodes);
   record["evaluations"] = orNull(report.evaluations);

@@ -60,10 +60,12 @@ struct RunReport {
   // The eigenvalue bound, when the solve computed one.
   std::optional<std::int64_t> spectralBound;
   // The exact solver's search ("bitset" or "reduce"), and for "reduce" the
-  // vertices and edges left after the reductions at its root; null otherwise.
+  // vertices and edges left after the reductions at its root and the
+  // components it handed to the bit-set search; null otherwise.
   std::optional<std::string> exactEngine;
   std::optional<std::int32_t> kernelVertices;
   std::optional<std::int64_t> kernelEdges;
+  std::optional<std::int64_t> bitSetComponents;
 
   // The counts and the times. Generations for the search, nodes for the
   // exact solver; the other is empty.

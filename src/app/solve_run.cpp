@@ -121,6 +121,7 @@ std::string solveExactly(const SolveOptions& options, const Graph& graph, const 
   report.exactEngine = exactEngineName(result.engine);
   report.kernelVertices = result.kernelVertices;
   report.kernelEdges = result.kernelEdges;
+  report.bitSetComponents = result.bitSetComponents;
   return exactStatusLine(kProgramName, result);
 }
 

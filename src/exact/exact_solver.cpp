@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "exact/bit_set_components.h"
 #include "exact/clique_partition_bound.h"
 #include "exact/kept_numbering.h"
 #include "exact/parallel_branch_and_bound.h"
@@ -475,6 +476,8 @@ ExactResult solveByReducing(const Graph& graph, const ExactOptions& options,
   }
   reduce.localSearchSeed = options.localSearchSeed;
   reduce.localSearchRounds = options.localSearchRounds;
+  // Left to choose, the small dense components go to the bit-set search.
+  if (options.engine == ExactEngine::kAuto) reduce.componentSolver = bitSetComponentSolver();
   reduce.onBetterSet = [&](std::int64_t value, std::uint64_t nodes) {
     if (!started) {
       started = true;
@@ -504,6 +507,7 @@ ExactResult solveByReducing(const Graph& graph, const ExactOptions& options,
   result.nodes = reduced.nodes;
   result.kernelVertices = reduced.kernelVertices;
   result.kernelEdges = reduced.kernelEdges;
+  result.bitSetComponents = reduced.handedComponents;
   result.seconds = watch.seconds();
   reporter.end(result);
   return result;

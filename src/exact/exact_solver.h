@@ -128,10 +128,13 @@ struct ExactResult {
   double bestSeconds = 0;
   std::uint64_t bestNode = 0;
   // The search that ran (kBitSet or kReduce), and for the branch and reduce
-  // the vertices and edges left after the reductions of its root.
+  // the vertices and edges left after the reductions of its root, and the
+  // connected components it handed to the bit-set search (0 unless the engine
+  // was left to choose; see chooseExactEngine).
   ExactEngine engine = ExactEngine::kBitSet;
   std::optional<std::int32_t> kernelVertices;
   std::optional<std::int64_t> kernelEdges;
+  std::optional<std::int64_t> bitSetComponents;
 };
 
 // (bound - value) / max(|value|, 1): 0 when optimal.
@@ -150,6 +153,9 @@ double relativeGap(std::int64_t value, std::int64_t bound);
 // better bound and an equal set at degree 5 (its weighted solves), and the
 // far weaker bound from degree 6 on. Reads the counts and the scenarios
 // chosen only.
+// Left to choose, a branch and reduce of one scenario hands the connected
+// components that fall apart in its search to the bit-set search when they are
+// small and dense (bitSetTakesComponent), and uses its set and bound for them.
 inline constexpr std::int32_t kMostBitSetVertices = 4096;
 inline constexpr double kReduceBelowDegree = 6;
 inline constexpr double kReduceBelowDegreeRobust = 5.5;

@@ -46,10 +46,13 @@ class RunStop {
   // The same on a clock of its own, started now.
   explicit RunStop(const RunLimits& limits) : RunStop(ownClock_, limits) {}
   // A slice of `parent`: fires when the parent does (with its reason) or
-  // `limitSeconds` from now (as a time limit), on the parent's clock.
-  RunStop(RunStop& parent, double limitSeconds)
+  // `limitSeconds` from now (as a time limit), on the parent's clock. Its
+  // polls reach the parent with `nodesBefore` added to their nodes, so that
+  // a search run inside another counts towards the same node limit.
+  RunStop(RunStop& parent, double limitSeconds, std::uint64_t nodesBefore = 0)
       : RunStop(*parent.clock_, parent.clock_->seconds(), limitSeconds, RunLimits{}) {
     parent_ = &parent;
+    nodesBefore_ = nodesBefore;
   }
   RunStop(const RunStop&) = delete;
   RunStop& operator=(const RunStop&) = delete;
@@ -62,7 +65,7 @@ class RunStop {
   bool fired(std::uint64_t nodes = 0) {
     if (status_ != RunStatus::kRunning) return true;
     if (onCheck_ && parent_ == nullptr) onCheck_(nodes);
-    if (parent_ != nullptr && parent_->fired(nodes)) {
+    if (parent_ != nullptr && parent_->fired(nodesBefore_ + nodes)) {
       status_ = parent_->status();
     } else if (flag_ != nullptr && flag_->load(std::memory_order_relaxed)) {
       status_ = RunStatus::kInterrupted;
@@ -110,6 +113,7 @@ class RunStop {
         stagnation_(limits.stagnation) {}
 
   RunStop* parent_ = nullptr;
+  std::uint64_t nodesBefore_ = 0;
   RunClock ownClock_;  // declared before clock_, which may point to it
   const RunClock* clock_;
   double start_;

@@ -276,6 +276,11 @@ class Search {
   Outcome splitSearch(std::vector<std::vector<std::int32_t>> parts,
                       const std::vector<std::int64_t>& entry, std::size_t recordMark,
                       std::int64_t floor, const Flows* flows);
+  // Whether options.componentSolver takes the connected `part`.
+  bool handsOver(const std::vector<std::int32_t>& part) const;
+  // The connected `part` solved by options.componentSolver above `floor`,
+  // as explore would give it (its set at the present record count).
+  Outcome solveApart(const std::vector<std::int32_t>& part, std::int64_t floor);
   // `flows` cut into the parts': the arcs leaving each part's vertices, in
   // their order, so that each part's start costs its own arcs only.
   std::vector<Flows> flowsOfParts(const std::vector<std::vector<std::int32_t>>& parts,
@@ -310,6 +315,7 @@ class Search {
   std::vector<std::int32_t> weightedSet_;
   std::uint64_t bestNode_ = 0;
   double bestSeconds_ = 0;
+  std::int64_t handed_ = 0;
   bool stopped_ = false;
 };
 
@@ -734,6 +740,54 @@ std::vector<Flows> Search::flowsOfParts(const std::vector<std::vector<std::int32
   return cut;
 }
 
+bool Search::handsOver(const std::vector<std::int32_t>& part) const {
+  const ComponentSolver& solver = options_.componentSolver;
+  if (!solver.solve || !solver.takes) return false;
+  std::int64_t ends = 0;
+  for (const std::int32_t v : part) ends += graph_.degreeOf(v);
+  return solver.takes(static_cast<std::int32_t>(part.size()), ends / 2);
+}
+
+Search::Outcome Search::solveApart(const std::vector<std::int32_t>& part, std::int64_t floor) {
+  // The part renumbered in its order; its present neighbours all lie in it.
+  ComponentGraph component;
+  component.weights.reserve(part.size());
+  for (std::size_t i = 0; i < part.size(); ++i) {
+    component_[static_cast<std::size_t>(part[i])] = static_cast<std::int32_t>(i);
+    component.weights.push_back(graph_.weightsOf(part[i])[0]);
+  }
+  for (std::size_t i = 0; i < part.size(); ++i) {
+    for (const std::int32_t u : graph_.listOf(part[i])) {
+      const std::int32_t j = graph_.present(u) ? component_[static_cast<std::size_t>(u)] : -1;
+      if (j > static_cast<std::int32_t>(i)) {
+        component.edges.emplace_back(static_cast<std::int32_t>(i), j);
+      }
+    }
+  }
+  for (const std::int32_t v : part) component_[static_cast<std::size_t>(v)] = -1;
+  // A list may hold a neighbour twice once edges were joined to it.
+  std::sort(component.edges.begin(), component.edges.end());
+  component.edges.erase(std::unique(component.edges.begin(), component.edges.end()),
+                        component.edges.end());
+
+  ++handed_;
+  RunStop stop(watch_, 0, nodes_);
+  ComponentSolution solved = options_.componentSolver.solve(component, floor, stop);
+  nodes_ += solved.nodes;
+  if (!solved.complete) stopped_ = true;
+  Outcome out;
+  out.complete = solved.complete;
+  out.bound = solved.complete ? floor : std::max(floor, solved.bound);
+  if (solved.found && solved.value > floor) {
+    out.found = true;
+    out.value = solved.value;
+    for (const std::int32_t i : solved.vertices) {
+      out.set.push_back(part[static_cast<std::size_t>(i)]);
+    }
+  }
+  return out;
+}
+
 Search::Outcome Search::splitSearch(std::vector<std::vector<std::int32_t>> parts,
                                     const std::vector<std::int64_t>& entry, std::size_t recordMark,
                                     std::int64_t floor, const Flows* flows) {
@@ -778,7 +832,9 @@ Search::Outcome Search::splitSearch(std::vector<std::vector<std::int32_t>> parts
     if (partFloor >= bounds[i]) {
       if (partFloor > values[i]) break;
     } else {
-      Outcome part = explore(parts[i], here, graph_.recordCount(), partFloor, false, &partFlows[i]);
+      Outcome part = handsOver(parts[i]) ? solveApart(parts[i], partFloor)
+                                         : explore(parts[i], here, graph_.recordCount(), partFloor,
+                                                   false, &partFlows[i]);
       Flows().swap(partFlows[i]);
       if (part.found) {
         values[i] = part.value;
@@ -942,6 +998,7 @@ ReduceResult Search::run(const Graph* original) {
   result.nodes = nodes_;
   result.bestNode = bestNode_;
   result.bestSeconds = bestSeconds_;
+  result.handedComponents = handed_;
   return result;
 }
 

@@ -3,12 +3,48 @@
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <utility>
 #include <vector>
 
 #include "model/graph.h"
 #include "model/run_stop.h"
 
 namespace robust_mis {
+
+// A connected component of a node's graph as handed to another solver: its
+// vertices numbered 0..weights.size()-1, one weight each (after folds a
+// weight may be 0 or negative), and its edges (u < v, no repeats).
+struct ComponentGraph {
+  std::vector<std::int64_t> weights;
+  std::vector<std::pair<std::int32_t, std::int32_t>> edges;
+};
+
+// What the other solver found for a component, above the floor it was given.
+struct ComponentSolution {
+  // A set worth more than the floor: its weight and its vertices.
+  bool found = false;
+  std::int64_t value = 0;
+  std::vector<std::int32_t> vertices;
+  // No independent set of the component is worth more than max(floor, bound).
+  std::int64_t bound = 0;
+  // The solve ran to its end (it was not stopped).
+  bool complete = true;
+  // Its nodes, added to the search's own.
+  std::uint64_t nodes = 0;
+};
+
+// A solver for some connected components of one weight (see
+// ReduceOptions::componentSolver).
+struct ComponentSolver {
+  // Whether a component of this many vertices and edges goes to `solve`.
+  std::function<bool(std::int32_t vertices, std::int64_t edges)> takes;
+  // The heaviest independent set of the component worth more than `floor`.
+  // It polls `stop` with its own nodes (the stop adds the search's) and, once
+  // it fires, returns its best set so far with a valid bound. Deterministic.
+  std::function<ComponentSolution(const ComponentGraph& component, std::int64_t floor,
+                                  RunStop& stop)>
+      solve;
+};
 
 // What a branch and reduce is asked.
 struct ReduceOptions {
@@ -34,6 +70,10 @@ struct ReduceOptions {
   // Told the bounds of the root as they are computed (ReduceResult::rootBound,
   // then kernelBound), before the search.
   std::function<void(std::int64_t bound)> onBound;
+  // With one scenario, the connected components of a node's graph that it
+  // takes are solved by it instead of by this search; none when `solve` is
+  // empty. (The weighted solves of several scenarios do not use it.)
+  ComponentSolver componentSolver;
 };
 
 inline constexpr std::int64_t kLocalSearchRoundsPerVertex = 50;
@@ -67,6 +107,8 @@ struct ReduceResult {
   // The kernel's size.
   std::int32_t kernelVertices = 0;
   std::int64_t kernelEdges = 0;
+  // The components handed to options.componentSolver, over the whole search.
+  std::int64_t handedComponents = 0;
 };
 
 // Branch and reduce for the robust maximum weight independent set on the
@@ -100,7 +142,9 @@ struct ReduceResult {
 //      With two or more scenarios the weighting tuned on the relaxation is
 //      tried first. With one scenario a node whose graph falls apart solves
 //      each connected component on its own (from a greedy set of it,
-//      smallest first) and adds the results. Otherwise it branches, taking
+//      smallest first) and adds the results; a component that
+//      options.componentSolver takes goes to that solver instead, its set,
+//      value and bound standing for this search's. Otherwise it branches, taking
 //      the vertex first, then removing it, on:
 //        - from separateFrom vertices on, a vertex of a thin layer of a
 //          breadth-first search across the graph (the largest degree in it):

@@ -134,6 +134,7 @@ TEST(RunRecord, OfAFixedSearchRunFieldByField) {
   EXPECT_TRUE(record["exact_engine"].is_null());
   EXPECT_TRUE(record["kernel_vertices"].is_null());
   EXPECT_TRUE(record["kernel_edges"].is_null());
+  EXPECT_TRUE(record["bitset_components"].is_null());
   EXPECT_TRUE(record["threads"].is_null());
   EXPECT_TRUE(record["nodes"].is_null());
   EXPECT_TRUE(record["best_node"].is_null());
@@ -269,11 +270,14 @@ TEST(RunRecord, OfAnExactRunCarriesTheBoundAndTheNodes) {
   EXPECT_EQ(record["exact_engine"], "bitset");
   EXPECT_TRUE(record["kernel_vertices"].is_null());
   EXPECT_TRUE(record["kernel_edges"].is_null());
+  EXPECT_TRUE(record["bitset_components"].is_null());
   const nlohmann::json reduced = recordOf("--exact --exact-engine reduce " + kInstance);
   EXPECT_EQ(reduced["exact_engine"], "reduce");
   EXPECT_EQ(reduced["value"], record["value"]);
   EXPECT_LE(reduced["kernel_vertices"].get<std::int64_t>(), graph.vertexCount);
   EXPECT_LE(reduced["kernel_edges"].get<std::int64_t>(), graph.edgeCount);
+  // Asked for by name, it hands no component to the bit-set search.
+  EXPECT_EQ(reduced["bitset_components"], 0);
 }
 
 TEST(RunRecord, OptionsThatCannotGoTogetherAreRefused) {
