@@ -16,19 +16,8 @@
 # runs another robust-mis than BUILD's.
 set -euo pipefail
 
-if [ $# -lt 1 ]; then
-  echo "usage: $0 BUILD [--limit SECONDS]" >&2
-  exit 2
-fi
-build="$1"
-shift
-limit=30
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --limit) limit="$2"; shift 2 ;;
-    *) echo "unknown argument: $1" >&2; exit 2 ;;
-  esac
-done
+. "$(dirname "$0")/build_and_limit.sh"
+read_build_and_limit 30 "$0" "$@"
 program="${PROGRAM:-$build/src/robust-mis}"
 here="$(cd "$(dirname "$0")" && pwd)"
 work="$(mktemp -d)"

@@ -10,19 +10,8 @@
 #   --limit S  time limit of every run (default 60)
 set -euo pipefail
 
-if [ $# -lt 1 ]; then
-  echo "usage: $0 BUILD [--limit SECONDS]" >&2
-  exit 2
-fi
-build="$1"
-shift
-limit=60
-while [ $# -gt 0 ]; do
-  case "$1" in
-    --limit) limit="$2"; shift 2 ;;
-    *) echo "unknown argument: $1" >&2; exit 2 ;;
-  esac
-done
+. "$(dirname "$0")/build_and_limit.sh"
+read_build_and_limit 60 "$0" "$@"
 program="$build/src/robust-mis"
 generate="$build/tools/generate-instance"
 work="$(mktemp -d)"
