@@ -160,7 +160,13 @@ std::int64_t CliqueLpBound::bound(const ReducibleGraph& graph,
   const double scale = static_cast<double>(total) / static_cast<double>(positive);
   std::vector<double> weight(n);
   for (std::size_t i = 0; i < n; ++i) weight[i] = static_cast<double>(w[i]) / scale;
-  if (!coverEdges(weight)) return total;
+  const bool covered = coverEdges(weight);
+  // The lists served the cover only: on millions of vertices they are
+  // hundreds of megabytes that the rounds do not need.
+  std::vector<std::size_t>().swap(offsets_);
+  std::vector<std::int32_t>().swap(targets_);
+  std::vector<char>().swap(covered_);
+  if (!covered) return total;
   const std::size_t cliques = cliqueStart_.size() - 1;
   if (cliques == 0) return alone();
 
