@@ -952,6 +952,11 @@ ReduceResult Search::run(const Graph* original) {
       }
     }
     result.kernelBound = std::min({result.rootBound, upperBound(kernel, zero), weightedBound_});
+    // The primal point of the tightest row is rounded into a set: one local
+    // search, not one per row.
+    std::size_t tightest = rows_.size();
+    std::int64_t tightestBound = std::numeric_limits<std::int64_t>::max();
+    std::vector<double> primal;
     for (std::size_t r = 0; r < rows_.size(); ++r) {
       // With very many scenarios, their sum only: a relaxation costs far
       // more than a cover.
@@ -959,19 +964,26 @@ ReduceResult Search::run(const Graph* original) {
       if (k_ > kMostWeightedScenarios && r + 1 < rows_.size()) continue;
       const Weighting& row = rows_[r];
       weighVertices(kernel, row);
-      result.kernelBound = std::min(
-          result.kernelBound, floorDiv(2 * weigh(row, graph_.offset().data()) +
-                                           2 * cliqueLp_.bound(graph_, kernel, y_, kCliqueLpRounds),
-                                       2 * row.divisor));
-      if (cliqueLp_.primal().size() == kernel.size() && !stopping()) {
-        const std::vector<std::int32_t> rounded = improveOnKernel(
-            graph_, kernel, roundedSet(kernel, cliqueLp_.primal()), options_.localSearchSeed + 2,
-            localSearchRounds(kernel), [this] { return stopping(); });
-        const std::int64_t value = robustValueOf(rounded);
-        if (value > bestValue) {
-          bestValue = value;
-          bestSet = graph_.expand(rounded, 0);
-        }
+      const std::int64_t bound =
+          floorDiv(2 * weigh(row, graph_.offset().data()) +
+                       2 * cliqueLp_.bound(graph_, kernel, y_, kCliqueLpRounds),
+                   2 * row.divisor);
+      result.kernelBound = std::min(result.kernelBound, bound);
+      if (bound < tightestBound && cliqueLp_.primal().size() == kernel.size()) {
+        tightest = r;
+        tightestBound = bound;
+        primal = cliqueLp_.primal();
+      }
+    }
+    if (tightest < rows_.size() && !stopping()) {
+      weighVertices(kernel, rows_[tightest]);
+      const std::vector<std::int32_t> rounded =
+          improveOnKernel(graph_, kernel, roundedSet(kernel, primal), options_.localSearchSeed + 2,
+                          localSearchRounds(kernel), [this] { return stopping(); });
+      const std::int64_t value = robustValueOf(rounded);
+      if (value > bestValue) {
+        bestValue = value;
+        bestSet = graph_.expand(rounded, 0);
       }
     }
     if (options_.onBound) options_.onBound(result.kernelBound);

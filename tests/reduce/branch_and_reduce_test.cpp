@@ -42,7 +42,8 @@ ReduceResult solve(const Graph& graph, std::vector<std::int32_t> scenarios, RunL
   return solveByReduction(graph, options, watch);
 }
 
-TEST(BranchAndReduce, AgreesWithBruteForceOnSmallRandomGraphs) {
+// The shared shapes and the sparse ones, each with a dozen seeds.
+void expectAgreementWithBruteForce(std::size_t separateFrom) {
   std::vector<RandomCase> cases(std::begin(testing::kSmallRandomCases),
                                 std::end(testing::kSmallRandomCases));
   cases.insert(cases.end(), std::begin(kSparseRandomCases), std::end(kSparseRandomCases));
@@ -52,22 +53,27 @@ TEST(BranchAndReduce, AgreesWithBruteForceOnSmallRandomGraphs) {
       const Graph graph = testing::randomCaseGraph(c, seed);
       const auto scenarios = allScenarios(graph);
       const std::int64_t optimum = bruteForce(graph, scenarios).optimum;
-      // Also with the branching on splitting vertices from 4 vertices on,
-      // so these small graphs take that path too.
-      for (const std::size_t separateFrom : {kDefaultSeparateFrom, std::size_t{4}}) {
-        SCOPED_TRACE("separating from " + std::to_string(separateFrom) + " vertices");
-        const ReduceResult result = solve(graph, scenarios, {}, separateFrom);
-        EXPECT_TRUE(result.complete);
-        EXPECT_EQ(result.value, optimum);
-        EXPECT_EQ(result.bound, optimum);
-        EXPECT_TRUE(isIndependentSet(graph, result.vertices));
-        EXPECT_TRUE(std::is_sorted(result.vertices.begin(), result.vertices.end()));
-        EXPECT_EQ(robustValueOf(graph, result.vertices, scenarios), result.value);
-        EXPECT_GE(result.kernelBound, optimum);
-        EXPECT_GE(result.rootBound, result.kernelBound);
-      }
+      const ReduceResult result = solve(graph, scenarios, {}, separateFrom);
+      EXPECT_TRUE(result.complete);
+      EXPECT_EQ(result.value, optimum);
+      EXPECT_EQ(result.bound, optimum);
+      EXPECT_TRUE(isIndependentSet(graph, result.vertices));
+      EXPECT_TRUE(std::is_sorted(result.vertices.begin(), result.vertices.end()));
+      EXPECT_EQ(robustValueOf(graph, result.vertices, scenarios), result.value);
+      EXPECT_GE(result.kernelBound, optimum);
+      EXPECT_GE(result.rootBound, result.kernelBound);
     }
   }
+}
+
+TEST(BranchAndReduce, AgreesWithBruteForceOnSmallRandomGraphs) {
+  expectAgreementWithBruteForce(kDefaultSeparateFrom);
+}
+
+// The branching on splitting vertices from 4 vertices on, so that these small
+// graphs take that path too.
+TEST(BranchAndReduce, AgreesWithBruteForceWhenSplittingFromFourVertices) {
+  expectAgreementWithBruteForce(4);
 }
 
 ExactOptions engine(ExactEngine which) {
