@@ -61,6 +61,10 @@ constexpr std::uint64_t kWeightedSolveNodes = 20000;
 // after them gains little.
 constexpr double kTuningShare = 0.1;
 constexpr double kWeightedShare = 0.8;
+// What copying a kernel for a weighted solve takes, per vertex and edge end,
+// with room to spare (measured: 0.47 s for a grid of 10^6 vertices and
+// 8 10^6 edge ends).
+constexpr double kSecondsPerCopiedArc = 1e-7;
 // Rounds of the clique relaxation's method on the kernel.
 constexpr std::int32_t kCliqueLpRounds = 200;
 
@@ -497,9 +501,15 @@ void Search::weightedSolves(const std::vector<std::int32_t>& kernel, std::int64_
   single.localSearchSeed = options_.localSearchSeed;
   single.localSearchRounds = options_.localSearchRounds;
   single.separateFrom = options_.separateFrom;
+  // Each solve starts with a copy of the kernel, which does not look at the
+  // clock: it starts only when the slice has time for that copy.
+  double arcs = static_cast<double>(kernel.size());
+  for (const std::int32_t v : kernel) arcs += graph_.degreeOf(v);
   const auto probe =
       [&](const std::vector<std::int64_t>& multipliers) -> std::optional<WeightingProbe> {
-    if (slice.fired(nodes_)) return std::nullopt;
+    if (slice.fired(nodes_) || slice.secondsLeft() < arcs * kSecondsPerCopiedArc) {
+      return std::nullopt;
+    }
     const Weighting row{multipliers, 1};
     weighVertices(kernel, row);
     Search weighted(ReducibleGraph(graph_, kernel, y_), single, slice);

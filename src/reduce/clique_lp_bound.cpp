@@ -145,6 +145,10 @@ std::int64_t CliqueLpBound::bound(const ReducibleGraph& graph,
   offsets_.assign(1, 0);
   targets_.clear();
   for (std::size_t i = 0; i < n; ++i) {
+    if ((i & 4095U) == 4095U && stopping()) {
+      for (const std::int32_t v : vertices) local_[static_cast<std::size_t>(v)] = -1;
+      return total;
+    }
     const std::size_t begin = targets_.size();
     for (const std::int32_t u : graph.listOf(vertices[i])) {
       if (!graph.present(u)) continue;

@@ -98,12 +98,17 @@ std::int64_t EdgeLpBound::twiceBound(const ReducibleGraph& graph,
   maximum_ = false;
   if (keep != nullptr) keep->clear();
   stopped_ = false;
-  // A small network is built in no time: only a large one asks first.
-  if (order_.size() >= 4096 && askStop()) {
+  // Stopped before the network is whole: no flow, the sum of y+.
+  const auto abandon = [&] {
     for (const std::int32_t v : order_) index_[static_cast<std::size_t>(v)] = -1;
     order_.clear();
     return 2 * total;
-  }
+  };
+  // A small network is built in no time: only a large one asks, first and
+  // every 4096 vertices of each pass that builds it (at millions of
+  // vertices the build takes a good part of a second).
+  const bool large = order_.size() >= 4096;
+  if (large && askStop()) return abandon();
   const auto count = static_cast<std::int32_t>(order_.size());
   const std::size_t nodes = 2 + 2 * order_.size();
   // The arcs grouped by tail: each copy has its arc to or from the source or
@@ -112,6 +117,7 @@ std::int64_t EdgeLpBound::twiceBound(const ReducibleGraph& graph,
   start_[kSource + 1] = count;
   start_[kSink + 1] = count;
   for (std::size_t i = 0; i < order_.size(); ++i) {
+    if (large && (i & 4095U) == 4095U && askStop()) return abandon();
     std::int32_t degree = 0;
     for (const std::int32_t u : graph.listOf(order_[i])) {
       if (graph.present(u) && index_[static_cast<std::size_t>(u)] >= 0) ++degree;
@@ -142,6 +148,7 @@ std::int64_t EdgeLpBound::twiceBound(const ReducibleGraph& graph,
     add(3 + 2 * i, kSink, weight);
   }
   for (std::int32_t i = 0; i < count; ++i) {
+    if (large && (i & 4095) == 4095 && askStop()) return abandon();
     for (const std::int32_t u : graph.listOf(order_[static_cast<std::size_t>(i)])) {
       if (!graph.present(u)) continue;
       const std::int32_t j = index_[static_cast<std::size_t>(u)];

@@ -25,9 +25,9 @@ namespace robust_mis {
 // it is the best fractional cover by edges where the greedy cover is one.
 class EdgeLpBound {
  public:
-  // Asked before a network of 4096 vertices or more is built, before each
-  // augmenting phase, and every few thousand arcs or nodes of the flow's
-  // passes, so that a stop is answered within milliseconds even on millions
+  // Asked before and while a network of 4096 vertices or more is built
+  // (every 4096 vertices of each pass), before each augmenting phase, and every few thousand arcs
+  // or nodes of the flow's passes, so that a stop is answered within milliseconds even on millions
   // of vertices; once it says yes the flow stops where it is. Any flow,
   // maximum or not, gives a valid bound (sum of y+ - flow / 2 is at least the
   // optimum), only a weaker one: stopped before the network is built, it is
