@@ -128,9 +128,9 @@ struct ReduceResult {
 //      the weighting's sum bounds every robust value, and its set is a
 //      candidate; when the best bound meets the incumbent the search is
 //      over. Last, under each weighting, the kernel's clique relaxation
-//      (CliqueLpBound) bounds it, and its primal point, taken greedily
-//      from the largest values and improved by improveOnKernel, is a
-//      candidate: on graphs of many triangles (grids with diagonals) both
+//      (CliqueLpBound) bounds it, and the tightest one's primal point,
+//      taken greedily from the largest values and improved by
+//      improveOnKernel, is a candidate: on graphs of many triangles (grids with diagonals) both
 //      are far better than the covers' and the greedy sets'.
 //   3. Depth first search. At each node the reductions run on what the last
 //      branch changed; the node is cut when its bound is no better than the
