@@ -225,6 +225,11 @@ class Search {
   // of those made so far, the empty set at least).
   std::pair<std::vector<std::int32_t>, std::int64_t> greedy(
       const std::vector<std::int32_t>& vertices, const std::vector<std::int64_t>& base);
+  // The vertices of `order` taken one by one, each unless a neighbour was
+  // taken before it; the marks are cleared over `vertices` (which hold
+  // `order`) after. Once the stop fires the set so far.
+  std::vector<std::int32_t> takeInOrder(const std::vector<std::int32_t>& order,
+                                        const std::vector<std::int32_t>& vertices);
   // The present `vertices` taken greedily by their value in x (x[i] for
   // vertices[i]; ties: the larger y_), those of y_ 0 or less left out.
   std::vector<std::int32_t> roundedSet(const std::vector<std::int32_t>& vertices,
@@ -374,6 +379,7 @@ std::pair<std::vector<std::int32_t>, std::int64_t> Search::greedy(
   std::vector<std::int64_t> sums(k_);
   std::vector<std::pair<double, std::int32_t>> keyed;
   keyed.reserve(vertices.size());
+  std::vector<std::int32_t> order;
   for (const Weighting& row : rows_) {
     if (stopping()) break;
     // Heaviest per degree + 1 first (ties: the order given).
@@ -385,22 +391,15 @@ std::pair<std::vector<std::int32_t>, std::int64_t> Search::greedy(
     }
     std::stable_sort(keyed.begin(), keyed.end(),
                      [](const auto& a, const auto& b) { return a.first > b.first; });
-    std::vector<std::int32_t> set;
-    sums = base;
-    std::size_t looked = 0;
+    order.clear();
     for (const auto& [key, v] : keyed) {
-      // A set cut short is still independent: it counts as it is.
-      if ((++looked & 4095U) == 0 && stopping()) break;
-      if (key <= 0 || blocked_[static_cast<std::size_t>(v)] != 0) continue;
-      set.push_back(v);
+      if (key > 0) order.push_back(v);
+    }
+    std::vector<std::int32_t> set = takeInOrder(order, vertices);
+    sums = base;
+    for (const std::int32_t v : set) {
       const std::int64_t* w = graph_.weightsOf(v);
       for (std::size_t s = 0; s < k_; ++s) sums[s] += w[s];
-      blocked_[static_cast<std::size_t>(v)] = 1;
-      for (const std::int32_t u : graph_.listOf(v)) blocked_[static_cast<std::size_t>(u)] = 1;
-    }
-    for (const std::int32_t v : vertices) {
-      blocked_[static_cast<std::size_t>(v)] = 0;
-      for (const std::int32_t u : graph_.listOf(v)) blocked_[static_cast<std::size_t>(u)] = 0;
     }
     const std::int64_t value = *std::min_element(sums.begin(), sums.end());
     if (value > best.second) best = {std::move(set), value};
@@ -408,20 +407,14 @@ std::pair<std::vector<std::int32_t>, std::int64_t> Search::greedy(
   return best;
 }
 
-std::vector<std::int32_t> Search::roundedSet(const std::vector<std::int32_t>& vertices,
-                                             const std::vector<double>& x) {
-  std::vector<std::size_t> order(vertices.size());
-  std::iota(order.begin(), order.end(), std::size_t{0});
-  // Largest value first; ties by weight under the row, then the order given.
-  std::stable_sort(order.begin(), order.end(), [&](std::size_t a, std::size_t b) {
-    if (x[a] != x[b]) return x[a] > x[b];
-    return y_[static_cast<std::size_t>(vertices[a])] > y_[static_cast<std::size_t>(vertices[b])];
-  });
+std::vector<std::int32_t> Search::takeInOrder(const std::vector<std::int32_t>& order,
+                                              const std::vector<std::int32_t>& vertices) {
   std::vector<std::int32_t> set;
-  for (const std::size_t i : order) {
-    const std::int32_t v = vertices[i];
-    if (y_[static_cast<std::size_t>(v)] <= 0 || blocked_[static_cast<std::size_t>(v)] != 0)
-      continue;
+  std::size_t looked = 0;
+  for (const std::int32_t v : order) {
+    // A set cut short is still independent: it counts as it is.
+    if ((++looked & 4095U) == 0 && stopping()) break;
+    if (blocked_[static_cast<std::size_t>(v)] != 0) continue;
     set.push_back(v);
     blocked_[static_cast<std::size_t>(v)] = 1;
     for (const std::int32_t u : graph_.listOf(v)) blocked_[static_cast<std::size_t>(u)] = 1;
@@ -431,6 +424,22 @@ std::vector<std::int32_t> Search::roundedSet(const std::vector<std::int32_t>& ve
     for (const std::int32_t u : graph_.listOf(v)) blocked_[static_cast<std::size_t>(u)] = 0;
   }
   return set;
+}
+
+std::vector<std::int32_t> Search::roundedSet(const std::vector<std::int32_t>& vertices,
+                                             const std::vector<double>& x) {
+  std::vector<std::size_t> sorted(vertices.size());
+  std::iota(sorted.begin(), sorted.end(), std::size_t{0});
+  // Largest value first; ties by weight under the row, then the order given.
+  std::stable_sort(sorted.begin(), sorted.end(), [&](std::size_t a, std::size_t b) {
+    if (x[a] != x[b]) return x[a] > x[b];
+    return y_[static_cast<std::size_t>(vertices[a])] > y_[static_cast<std::size_t>(vertices[b])];
+  });
+  std::vector<std::int32_t> order;
+  for (const std::size_t i : sorted) {
+    if (y_[static_cast<std::size_t>(vertices[i])] > 0) order.push_back(vertices[i]);
+  }
+  return takeInOrder(order, vertices);
 }
 
 std::vector<std::vector<std::int32_t>> Search::components(

@@ -77,17 +77,14 @@ bool CliqueLpBound::coverEdges(const std::vector<double>& weight) {
 }
 
 std::int64_t CliqueLpBound::exactBound(const std::vector<double>& c,
-                                       const std::vector<std::int64_t>& w) const {
-  std::int64_t total = 0;
-  for (const std::int64_t weight : w) total += weight;
+                                       const std::vector<std::int64_t>& w, std::int64_t total,
+                                       std::int32_t mostCliques) const {
   const std::size_t n = w.size();
   const std::size_t cliques = cliqueStart_.size() - 1;
   // Each vertex is covered at most by its weight over its cliques' amounts
   // once they are capped (below), so every sum stays under
   // (most cliques of a vertex + 1) * total * 2^bits.
-  std::vector<std::int32_t> count(n, 0);
-  for (const std::int32_t v : members_) ++count[static_cast<std::size_t>(v)];
-  const std::int64_t most = *std::max_element(count.begin(), count.end()) + 1;
+  const std::int64_t most = std::int64_t{mostCliques} + 1;
   const std::int64_t room = std::numeric_limits<std::int64_t>::max() / 4;
   if (total > room / most) return total;
   int bits = 0;
@@ -181,8 +178,8 @@ std::int64_t CliqueLpBound::bound(const ReducibleGraph& graph,
   for (std::size_t q = 0; q < cliques; ++q) {
     largest = std::max(largest, cliqueStart_[q + 1] - cliqueStart_[q]);
   }
-  const double norm = std::sqrt(static_cast<double>(largest) *
-                                static_cast<double>(*std::max_element(count.begin(), count.end())));
+  const std::int32_t mostCliques = *std::max_element(count.begin(), count.end());
+  const double norm = std::sqrt(static_cast<double>(largest) * static_cast<double>(mostCliques));
   const double primalStep = kStepShare / (norm * kPrimalWeight);
   const double dualStep = kStepShare * kPrimalWeight / norm;
 
@@ -223,7 +220,7 @@ std::int64_t CliqueLpBound::bound(const ReducibleGraph& graph,
   }
   if (best.empty()) return total;
   for (double& amount : best) amount *= scale;
-  return std::min(total, exactBound(best, w));
+  return std::min(total, exactBound(best, w, total, mostCliques));
 }
 
 }  // namespace robust_mis

@@ -52,8 +52,10 @@ class CliqueLpBound {
   // The cliques of an edge clique cover of the local graph (offsets_,
   // targets_), into cliqueStart_ and members_; false once the stop fired.
   bool coverEdges(const std::vector<double>& weight);
-  // The exact bound of the amounts `c`, for weights `w` (y+).
-  std::int64_t exactBound(const std::vector<double>& c, const std::vector<std::int64_t>& w) const;
+  // The exact bound of the amounts `c`, for weights `w` (y+) of sum
+  // `total`, no vertex in more than `mostCliques` cliques.
+  std::int64_t exactBound(const std::vector<double>& c, const std::vector<std::int64_t>& w,
+                          std::int64_t total, std::int32_t mostCliques) const;
 
   std::function<bool()> shouldStop_;
   std::vector<std::int32_t> local_;  // a graph vertex's local number, -1 outside
