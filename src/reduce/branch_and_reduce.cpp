@@ -1,6 +1,7 @@
 #include "reduce/branch_and_reduce.h"
 
 #include <algorithm>
+#include <cassert>
 #include <cstddef>
 #include <limits>
 #include <numeric>
@@ -14,6 +15,7 @@
 #include "reduce/reducible_graph.h"
 #include "reduce/reduction_rules.h"
 #include "reduce/split_clique_cover.h"
+#include "reduce/swap_combination.h"
 #include "reduce/weighting_search.h"
 
 namespace robust_mis {
@@ -67,6 +69,13 @@ constexpr double kWeightedShare = 0.8;
 constexpr double kSecondsPerCopiedArc = 1e-7;
 // Rounds of the clique relaxation's method on the kernel.
 constexpr std::int32_t kCliqueLpRounds = 200;
+// The combinations of swaps out of the incumbent (several scenarios): at
+// most this many rounds (each from the set the last one found), each a
+// search of at most kSwapSearchNodes nodes, all within kSwapShare of the
+// time left.
+constexpr std::int32_t kSwapRounds = 4;
+constexpr std::uint64_t kSwapSearchNodes = 200000;
+constexpr double kSwapShare = 0.2;
 
 // A node's maximum flows of the edge relaxation, one per weighting (empty
 // where it was not computed), for its children to start from.
@@ -123,6 +132,20 @@ struct Waiting {
   std::vector<std::int32_t> vertices;
   std::vector<std::int64_t> twiceBounds;
 };
+
+// The smallest sum of `list`'s weights over the `scenarios` of `graph`.
+std::int64_t valueIn(const Graph& graph, const std::vector<std::int32_t>& scenarios,
+                     const VertexList& list) {
+  std::int64_t value = std::numeric_limits<std::int64_t>::max();
+  for (const std::int32_t s : scenarios) {
+    std::int64_t sum = 0;
+    for (const std::int32_t v : list) {
+      sum += graph.scenarioWeights[static_cast<std::size_t>(s)][static_cast<std::size_t>(v)];
+    }
+    value = std::min(value, sum);
+  }
+  return value;
+}
 
 // Vertices and edge ends of a graph, for the bound on the flows held.
 std::size_t arcsOf(const ReducibleGraph& graph) {
@@ -253,6 +276,12 @@ class Search {
   // kernel's vertices, when more), within kWeightedShare of the time left.
   void weightedSolves(const std::vector<std::int32_t>& kernel, std::int64_t target,
                       const std::vector<std::int64_t>& start);
+  // With several scenarios: the swaps out of `set` (of `original`) that
+  // gain only together, found by a search of their own (swapsOutOf), until
+  // the set reaches `bound` or no combination improves it; within
+  // kSwapShare of the time left. Improves `set` and `value` in place.
+  void combineSwaps(const Graph& original, std::int64_t bound, VertexList& set,
+                    std::int64_t& value);
   std::int32_t branchVertex(const std::vector<std::int32_t>& vertices);
   // The vertex of largest degree (ties: larger weight sum, then the first).
   std::int32_t largestDegree(std::span<const std::int32_t> vertices) const;
@@ -550,6 +579,33 @@ void Search::weightedSolves(const std::vector<std::int32_t>& kernel, std::int64_
     return WeightingProbe{twiceBound, std::move(sums)};
   };
   searchWeighting(k_, target, kWeightedSolves, probe, start);
+}
+
+void Search::combineSwaps(const Graph& original, std::int64_t bound, VertexList& set,
+                          std::int64_t& value) {
+  RunStop slice(watch_, watch_.timeLimited() ? watch_.secondsLeft() * kSwapShare : 0);
+  ReduceOptions inner;
+  inner.scenarios = options_.scenarios;
+  inner.localSearchSeed = options_.localSearchSeed;
+  inner.localSearchRounds = options_.localSearchRounds;
+  inner.separateFrom = options_.separateFrom;
+  for (std::int32_t round = 0; round < kSwapRounds && value < bound; ++round) {
+    SwapProblem problem =
+        swapsOutOf(original, options_.scenarios, set, [&] { return slice.fired(nodes_); });
+    if (problem.swaps.empty()) return;
+    // A search of its own graph, without start lists: it takes no swaps of
+    // its own swaps.
+    Search swaps(ReducibleGraph(std::move(problem.clashes), std::move(problem.gains),
+                                problem.sums),
+                 inner, slice);
+    swaps.countNodes(nodes_, kSwapSearchNodes);
+    const ReduceResult solved = swaps.run(nullptr);
+    nodes_ = solved.nodes;
+    if (solved.value <= value) return;
+    set = afterSwaps(problem, set, solved.vertices);
+    value = valueIn(original, options_.scenarios, set);
+    assert(value == solved.value);
+  }
 }
 
 const std::vector<std::int32_t>& Search::layers(std::int32_t start) {
@@ -897,19 +953,13 @@ ReduceResult Search::run(const Graph* original) {
   std::vector<std::int32_t> all(static_cast<std::size_t>(graph_.size()));
   std::iota(all.begin(), all.end(), 0);
 
-  // The first incumbent: the start lists and the empty set.
-  std::int64_t bestValue = 0;
+  // The first incumbent: the start lists and the empty set (worth the
+  // offset, which only a search of a graph of its own has).
+  std::int64_t bestValue = valueSince(zero);
   std::vector<std::int32_t> bestSet;
   const Population noLists;
   for (const VertexList& list : original != nullptr ? options_.startLists : noLists) {
-    std::int64_t value = list.empty() ? 0 : std::numeric_limits<std::int64_t>::max();
-    for (const std::int32_t s : options_.scenarios) {
-      std::int64_t sum = 0;
-      for (const std::int32_t v : list) {
-        sum += original->scenarioWeights[static_cast<std::size_t>(s)][static_cast<std::size_t>(v)];
-      }
-      value = std::min(value, sum);
-    }
+    const std::int64_t value = valueIn(*original, options_.scenarios, list);
     if (value > bestValue) {
       bestValue = value;
       bestSet = list;
@@ -930,7 +980,7 @@ ReduceResult Search::run(const Graph* original) {
   // The sum bound, and the bound of the whole graph before reductions.
   std::int64_t sumBound = std::numeric_limits<std::int64_t>::max();
   for (std::size_t s = 0; s < k_; ++s) {
-    std::int64_t sum = 0;
+    std::int64_t sum = graph_.offset()[s];
     for (const std::int32_t v : all) sum += std::max<std::int64_t>(graph_.weightsOf(v)[s], 0);
     sumBound = std::min(sumBound, sum);
   }
@@ -1004,6 +1054,9 @@ ReduceResult Search::run(const Graph* original) {
         bestValue = value;
         bestSet = graph_.expand(rounded, 0);
       }
+    }
+    if (k_ > 1 && original != nullptr && !stopping()) {
+      combineSwaps(*original, result.kernelBound, bestSet, bestValue);
     }
     if (options_.onBound) options_.onBound(result.kernelBound);
     if (options_.onBetterSet) options_.onBetterSet(bestValue, 0);

@@ -69,6 +69,24 @@ ReducibleGraph::ReducibleGraph(const ReducibleGraph& from,
   }
 }
 
+ReducibleGraph::ReducibleGraph(AdjacencyArrays arrays, std::vector<std::int64_t> weights,
+                               std::vector<std::int64_t> offset)
+    : scenarioCount_(static_cast<std::int32_t>(offset.size())),
+      ownBase_(std::make_unique<AdjacencyArrays>(std::move(arrays))),
+      baseOffsets_(ownBase_->offsets().data()),
+      baseTargets_(ownBase_->targets().data()),
+      grown_(static_cast<std::size_t>(ownBase_->size()), -1),
+      present_(static_cast<std::size_t>(ownBase_->size()), 1),
+      degree_(static_cast<std::size_t>(ownBase_->size())),
+      weights_(std::move(weights)),
+      offset_(std::move(offset)),
+      member_(static_cast<std::size_t>(ownBase_->size()), 0) {
+  assert(weights_.size() == present_.size() * offset_.size());
+  for (std::int32_t v = 0; v < ownBase_->size(); ++v) {
+    degree_[static_cast<std::size_t>(v)] = ownBase_->degreeOf(v);
+  }
+}
+
 void ReducibleGraph::remove(std::int32_t v) {
   assert(present(v));
   present_[static_cast<std::size_t>(v)] = 0;

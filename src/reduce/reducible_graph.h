@@ -38,6 +38,11 @@ class ReducibleGraph {
   // its own. Costs O(n + m log d) for the vertices' list lengths m.
   ReducibleGraph(const ReducibleGraph& from, const std::vector<std::int32_t>& vertices,
                  const std::vector<std::int64_t>& y);
+  // A graph of its own, joined as `arrays` say, with `offset` and its
+  // scenario count: vertex v weighs weights[v k .. v k + k) for k =
+  // offset.size() (weights.size() must be arrays.size() k); no records.
+  ReducibleGraph(AdjacencyArrays arrays, std::vector<std::int64_t> weights,
+                 std::vector<std::int64_t> offset);
 
   // How a set of the graph after a record maps to one before it.
   struct Record {
