@@ -595,8 +595,7 @@ void Search::combineSwaps(const Graph& original, std::int64_t bound, VertexList&
     if (problem.swaps.empty()) return;
     // A search of its own graph, without start lists: it takes no swaps of
     // its own swaps.
-    Search swaps(ReducibleGraph(std::move(problem.clashes), std::move(problem.gains),
-                                problem.sums),
+    Search swaps(ReducibleGraph(std::move(problem.clashes), std::move(problem.gains), problem.sums),
                  inner, slice);
     swaps.countNodes(nodes_, kSwapSearchNodes);
     const ReduceResult solved = swaps.run(nullptr);

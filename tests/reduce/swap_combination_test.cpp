@@ -139,7 +139,8 @@ TEST(SwapCombination, SwapsNotJoinedCanBeMadeTogetherAndTheirGainsAdd) {
             expected += problem.gains[static_cast<std::size_t>(i) * k + s];
           }
           std::int64_t sum = 0;
-          for (const std::int32_t v : after) sum += graph.scenarioWeights[s][static_cast<std::size_t>(v)];
+          for (const std::int32_t v : after)
+            sum += graph.scenarioWeights[s][static_cast<std::size_t>(v)];
           EXPECT_EQ(sum, expected);
         }
       }
