@@ -537,8 +537,19 @@ ExactEngine chooseExactEngine(const Graph& graph, const ExactOptions& options) {
                                   static_cast<double>(graph.vertexCount);
   const bool oneScenario =
       options.scenarios.size() == 1 || (options.scenarios.empty() && graph.scenarioCount == 1);
-  const double below = oneScenario ? kReduceBelowDegree : kReduceBelowDegreeRobust;
-  return degree < below ? ExactEngine::kReduce : ExactEngine::kBitSet;
+  if (!oneScenario)
+    return degree < kReduceBelowDegreeRobust ? ExactEngine::kReduce : ExactEngine::kBitSet;
+  // The median degree: clusters the branch and reduce hands over do not
+  // count in it.
+  std::vector<std::int32_t> degrees(static_cast<std::size_t>(graph.vertexCount));
+  for (std::int32_t v = 0; v < graph.vertexCount; ++v) {
+    degrees[static_cast<std::size_t>(v)] = graph.neighbours.degreeOf(v);
+  }
+  const auto middle = degrees.begin() + static_cast<std::ptrdiff_t>(degrees.size() / 2);
+  std::nth_element(degrees.begin(), middle, degrees.end());
+  const double median = degrees.empty() ? 0 : *middle;
+  return std::min(degree, median) < kReduceBelowDegree ? ExactEngine::kReduce
+                                                       : ExactEngine::kBitSet;
 }
 
 double relativeGap(std::int64_t value, std::int64_t bound) {

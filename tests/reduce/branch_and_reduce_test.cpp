@@ -257,6 +257,33 @@ TEST(BranchAndReduce, AutoPicksItForLargeOrSparseGraphs) {
   EXPECT_EQ(chooseExactEngine(graph, oneScenario), ExactEngine::kReduce);
 }
 
+TEST(BranchAndReduce, AutoLooksPastDenseClustersWithOneScenario) {
+  // A path of 100 vertices and a clique of 30: average degree 8.2, median 2.
+  // With one scenario the branch and reduce hands the clique over; with
+  // several it would search it itself.
+  for (const std::int32_t scenarios : {1, 3}) {
+    std::string edges;
+    std::int32_t count = 0;
+    for (std::int32_t v = 0; v + 1 < 100; ++v, ++count) {
+      edges += "e " + std::to_string(v) + " " + std::to_string(v + 1) + "\n";
+    }
+    for (std::int32_t u = 100; u < 130; ++u) {
+      for (std::int32_t v = u + 1; v < 130; ++v, ++count) {
+        edges += "e " + std::to_string(u) + " " + std::to_string(v) + "\n";
+      }
+    }
+    std::string weights;
+    for (std::int32_t s = 0; s < scenarios; ++s) {
+      for (std::int32_t v = 0; v < 130; ++v) weights += std::to_string(1 + v % 7) + " ";
+      weights += "\n";
+    }
+    const Graph graph = graphFromText("130 " + std::to_string(count) + " " +
+                                      std::to_string(scenarios) + "\n" + edges + weights);
+    EXPECT_EQ(chooseExactEngine(graph, {}),
+              scenarios == 1 ? ExactEngine::kReduce : ExactEngine::kBitSet);
+  }
+}
+
 TEST(BranchAndReduce, SolvesAGraphBeyondTheBitMatrixWithoutIt) {
   // A path of 70 000 vertices, weights 1..7 in two scenarios: the folds of
   // pendant vertices settle it. The optimum by dynamic programming over the
