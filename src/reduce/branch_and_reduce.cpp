@@ -72,10 +72,12 @@ constexpr std::int32_t kCliqueLpRounds = 200;
 // The combinations of swaps out of the incumbent (several scenarios): at
 // most this many rounds (each from the set the last one found), each a
 // search of at most kSwapSearchNodes nodes, all within kSwapShare of the
-// time left.
+// time left; only on kernels of kSwapsFrom vertices or more, as smaller ones
+// the search settles sooner than the swaps' own search would.
 constexpr std::int32_t kSwapRounds = 4;
 constexpr std::uint64_t kSwapSearchNodes = 200000;
 constexpr double kSwapShare = 0.2;
+constexpr std::size_t kSwapsFrom = 64;
 
 // A node's maximum flows of the edge relaxation, one per weighting (empty
 // where it was not computed), for its children to start from.
@@ -1054,7 +1056,7 @@ ReduceResult Search::run(const Graph* original) {
         bestSet = graph_.expand(rounded, 0);
       }
     }
-    if (k_ > 1 && original != nullptr && !stopping()) {
+    if (k_ > 1 && original != nullptr && kernel.size() >= kSwapsFrom && !stopping()) {
       combineSwaps(*original, result.kernelBound, bestSet, bestValue);
     }
     if (options_.onBound) options_.onBound(result.kernelBound);

@@ -135,7 +135,8 @@ struct ReduceResult {
 //      With several scenarios, last, the swaps out of the incumbent that
 //      gain only together (swapsOutOf) are combined by a search of their
 //      own, a few rounds within a share of the time left, while the
-//      incumbent is below the kernel's bound.
+//      incumbent is below the kernel's bound (kernels of 64 vertices or
+//      more).
 //   3. Depth first search. At each node the reductions run on what the last
 //      branch changed; the node is cut when its bound is no better than the
 //      incumbent. The bound: for each weighting (each scenario, and with two
