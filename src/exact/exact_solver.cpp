@@ -537,8 +537,9 @@ ExactEngine chooseExactEngine(const Graph& graph, const ExactOptions& options) {
                                   static_cast<double>(graph.vertexCount);
   const bool oneScenario =
       options.scenarios.size() == 1 || (options.scenarios.empty() && graph.scenarioCount == 1);
-  if (!oneScenario)
+  if (!oneScenario) {
     return degree < kReduceBelowDegreeRobust ? ExactEngine::kReduce : ExactEngine::kBitSet;
+  }
   // The median degree: clusters the branch and reduce hands over do not
   // count in it.
   std::vector<std::int32_t> degrees(static_cast<std::size_t>(graph.vertexCount));

@@ -603,9 +603,13 @@ void Search::combineSwaps(const Graph& original, std::int64_t bound, VertexList&
     const ReduceResult solved = swaps.run(nullptr);
     nodes_ = solved.nodes;
     if (solved.value <= value) return;
-    set = afterSwaps(problem, set, solved.vertices);
-    value = valueIn(original, options_.scenarios, set);
-    assert(value == solved.value);
+    // The value is taken from the instance, not from the swaps' search.
+    VertexList better = afterSwaps(problem, set, solved.vertices);
+    const std::int64_t betterValue = valueIn(original, options_.scenarios, better);
+    assert(betterValue == solved.value);
+    if (betterValue <= value) return;
+    set = std::move(better);
+    value = betterValue;
   }
 }
 
