@@ -17,7 +17,7 @@ class SwapFinder {
       : graph_(graph),
         scenarios_(scenarios),
         inSet_(static_cast<std::size_t>(graph.vertexCount), 0),
-        outsideDropped_(static_cast<std::size_t>(graph.vertexCount), -1) {
+        swappable_(static_cast<std::size_t>(graph.vertexCount), -1) {
     for (const std::int32_t v : set) inSet_[static_cast<std::size_t>(v)] = 1;
   }
 
@@ -37,7 +37,7 @@ class SwapFinder {
   // Whether v could come in on its own (kMostDropped neighbours in the set at
   // most); counted once per vertex.
   bool swappable(std::int32_t v) {
-    std::int8_t& known = outsideDropped_[static_cast<std::size_t>(v)];
+    std::int8_t& known = swappable_[static_cast<std::size_t>(v)];
     if (known < 0) known = droppedBy(v, scratch_) ? 1 : 0;
     return known == 1;
   }
@@ -74,23 +74,25 @@ class SwapFinder {
   const Graph& graph_;
   const std::vector<std::int32_t>& scenarios_;
   std::vector<char> inSet_;
-  std::vector<std::int8_t> outsideDropped_;
+  std::vector<std::int8_t> swappable_;  // per vertex: 1, 0, or -1 not yet known
   std::vector<std::int32_t> scratch_;
   std::vector<Swap> swaps_;
   std::vector<std::int64_t> gains_;
 };
 
-// The `kept` swaps' edges: those sharing a vertex, and those whose added
-// vertices are joined.
+// The edges between the `swaps`: those sharing a vertex, and those whose
+// added vertices are joined.
 std::vector<Edge> clashesOf(const Graph& graph, const std::vector<Swap>& swaps) {
-  // (vertex, swap) for every vertex a swap touches, and for every vertex
-  // joined to one it adds.
+  // (vertex, swap) for every vertex a swap touches, for every vertex it adds,
+  // and for every vertex joined to one it adds.
   std::vector<std::pair<std::int32_t, std::int32_t>> touched;
+  std::vector<std::pair<std::int32_t, std::int32_t>> added;
   std::vector<std::pair<std::int32_t, std::int32_t>> besideAdded;
   for (std::size_t i = 0; i < swaps.size(); ++i) {
     const auto index = static_cast<std::int32_t>(i);
     for (const std::int32_t a : swaps[i].added) {
       touched.emplace_back(a, index);
+      added.emplace_back(a, index);
       for (const std::int32_t b : graph.neighbours.of(a)) besideAdded.emplace_back(b, index);
     }
     for (const std::int32_t d : swaps[i].dropped) touched.emplace_back(d, index);
@@ -109,10 +111,6 @@ std::vector<Edge> clashesOf(const Graph& graph, const std::vector<Swap>& swaps) 
   }
   // A vertex next to an added one that another swap adds (it is outside the
   // set: the set's neighbours of an added vertex are dropped by its swap).
-  std::vector<std::pair<std::int32_t, std::int32_t>> added;
-  for (std::size_t i = 0; i < swaps.size(); ++i) {
-    for (const std::int32_t a : swaps[i].added) added.emplace_back(a, static_cast<std::int32_t>(i));
-  }
   std::sort(added.begin(), added.end());
   for (const auto& [b, i] : besideAdded) {
     auto at = std::lower_bound(added.begin(), added.end(), std::make_pair(b, std::int32_t{-1}));
@@ -154,14 +152,13 @@ SwapProblem swapsOutOf(const Graph& graph, const std::vector<std::int32_t>& scen
     }
     if (outside.size() > kMostPairedNeighbours) continue;
     for (std::size_t a = 0; a < outside.size(); ++a) {
+      finder.droppedBy(outside[a], dropped);
       for (std::size_t b = a + 1; b < outside.size(); ++b) {
         if (graph.neighbours.adjacent(outside[a], outside[b])) continue;
         // The smallest vertex of the set next to both.
         std::int32_t shared = u;
-        finder.droppedBy(outside[a], dropped);
         for (const std::int32_t d : dropped) {
-          const auto row = graph.neighbours.of(outside[b]);
-          if (d < shared && std::binary_search(row.begin(), row.end(), d)) shared = d;
+          if (d < shared && graph.neighbours.adjacent(d, outside[b])) shared = d;
         }
         if (shared == u) finder.consider({outside[a], outside[b]});
       }
